@@ -1,0 +1,55 @@
+// The simulated chip under host builds: memory map, clock, SysTick, interrupt mask, reset,
+// and the events that end a run (user program started, failed assertion, power cut).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "kvr_types.h"
+
+namespace host {
+
+// ---- events that leave the simulated bootloader ----
+struct ProgramStarted {
+  kvr_addr entry;
+};
+struct AssertionFailed {
+  std::string file;
+  kvr_int32u line;
+};
+struct PowerCut {};
+struct SystemReset {};
+
+// ---- memory map ----
+// A simulated memory region backed by host storage. Addresses in [base, base+size) are
+// translated onto `storage`; every other address is passed through as a host address.
+void MapMemory(kvr_addr base, kvr_int32u size, kvr_int8u *storage, const char *name);
+// A simulated peripheral: 32-bit register reads and writes in [base, base+size) go to the
+// callbacks (byte and half-word accesses to a device are refused).
+using DeviceRead = std::function<kvr_int32u(kvr_addr addr)>;
+using DeviceWrite = std::function<void(kvr_addr addr, kvr_int32u value)>;
+void MapDevice(kvr_addr base, kvr_int32u size, DeviceRead read, DeviceWrite write, const char *name);
+void UnmapAll();
+// The host pointer behind a simulated address range, or nullptr when it is not mapped memory.
+kvr_int8u *Translate(kvr_addr addr, kvr_int32u len);
+
+// ---- time ----
+// Simulated time since the start of the run. Tests advance it; the board runner lets it
+// follow the host's monotonic clock.
+std::uint64_t NowNs();
+void AdvanceUs(std::uint64_t us);
+void AdvanceMs(std::uint64_t ms);
+void FollowMonotonicClock(bool on);
+// Core clock of the simulated chip, used by the SysTick model.
+void SetCoreClockHz(std::uint32_t hz);
+std::uint32_t CoreClockHz();
+
+// ---- core state ----
+bool IrqMasked();
+kvr_addr VectorTableOffset();
+// Back to the state after power-up: memory map kept, SysTick and SCB cleared, interrupts on.
+void ResetCore();
+
+}  // namespace host

@@ -1,0 +1,12 @@
+/* Port operations: non-volatile memory (the user program area in flash). */
+#ifndef KVR_NVM_H
+#define KVR_NVM_H
+
+void       NvmInit(void);
+kvr_bool   NvmWrite(kvr_addr addr, kvr_int32u len, kvr_int8u *data);
+kvr_bool   NvmErase(kvr_addr addr, kvr_int32u len);
+kvr_bool   NvmVerifyChecksum(void);
+kvr_addr   NvmGetUserProgBaseAddress(void);
+kvr_bool   NvmDone(void);
+
+#endif /* KVR_NVM_H */
