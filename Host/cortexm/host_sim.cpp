@@ -172,6 +172,18 @@ void UnmapAll()
   CoreDevices::Install();
 }
 
+void Unmap(kvr_addr base)
+{
+  EnsureCore();
+  std::vector<Region> &regions = Regions();
+  for (auto it = regions.begin(); it != regions.end(); ++it) {
+    if (it->base == base) {
+      regions.erase(it);
+      return;
+    }
+  }
+}
+
 kvr_int8u *Translate(kvr_addr addr, kvr_int32u len)
 {
   EnsureCore();

@@ -32,6 +32,8 @@ using DeviceRead = std::function<kvr_int32u(kvr_addr addr)>;
 using DeviceWrite = std::function<void(kvr_addr addr, kvr_int32u value)>;
 void MapDevice(kvr_addr base, kvr_int32u size, DeviceRead read, DeviceWrite write, const char *name);
 void UnmapAll();
+// Removes the region that starts at `base` (nothing when there is none).
+void Unmap(kvr_addr base);
 // The host pointer behind a simulated address range, or nullptr when it is not mapped memory.
 kvr_int8u *Translate(kvr_addr addr, kvr_int32u len);
 
