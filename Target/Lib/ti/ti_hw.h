@@ -1,0 +1,119 @@
+/* Register map of the TI LM3S/TM4C peripherals the system drives: base addresses, register
+ * offsets and bit masks, and one 32-bit accessor. The drivers above read like the data
+ * sheet's own sequences. */
+#ifndef KVR_TI_HW_H
+#define KVR_TI_HW_H
+
+#include "kvr_types.h"
+#include "kvr_mem.h"
+
+namespace ti {
+
+inline kvr_int32u Reg(kvr_addr addr) { return MemRead32(addr); }
+inline void SetReg(kvr_addr addr, kvr_int32u value) { MemWrite32(addr, value); }
+inline void SetBits(kvr_addr addr, kvr_int32u bits) { SetReg(addr, Reg(addr) | bits); }
+inline void ClearBits(kvr_addr addr, kvr_int32u bits) { SetReg(addr, Reg(addr) & ~bits); }
+
+/* ---- system control ---- */
+constexpr kvr_addr SYSCTL_BASE = 0x400FE000U;
+constexpr kvr_addr SYSCTL_RIS    = SYSCTL_BASE + 0x050U;
+constexpr kvr_addr SYSCTL_MISC   = SYSCTL_BASE + 0x058U;
+constexpr kvr_addr SYSCTL_RCC    = SYSCTL_BASE + 0x060U;
+constexpr kvr_addr SYSCTL_RCC2   = SYSCTL_BASE + 0x070U;
+constexpr kvr_addr SYSCTL_RCGC0  = SYSCTL_BASE + 0x100U;
+constexpr kvr_addr SYSCTL_USECRL = SYSCTL_BASE + 0x140U;
+
+constexpr kvr_int32u SYSCTL_INT_PLL_LOCK = 1U << 6;
+
+constexpr kvr_int32u RCC_SYSDIV_SHIFT = 23U;
+constexpr kvr_int32u RCC_SYSDIV_M     = 0xFU << RCC_SYSDIV_SHIFT;
+constexpr kvr_int32u RCC_USESYSDIV    = 1U << 22;
+constexpr kvr_int32u RCC_PWRDN        = 1U << 13;
+constexpr kvr_int32u RCC_OEN          = 1U << 12;
+constexpr kvr_int32u RCC_BYPASS       = 1U << 11;
+constexpr kvr_int32u RCC_XTAL_SHIFT   = 6U;
+constexpr kvr_int32u RCC_XTAL_M       = 0xFU << RCC_XTAL_SHIFT;
+constexpr kvr_int32u RCC_OSCSRC_SHIFT = 4U;
+constexpr kvr_int32u RCC_OSCSRC_M     = 0x3U << RCC_OSCSRC_SHIFT;
+constexpr kvr_int32u RCC_IOSCDIS      = 1U << 1;
+constexpr kvr_int32u RCC_MOSCDIS      = 1U << 0;
+constexpr kvr_int32u RCC2_USERCC2     = 1U << 31;
+constexpr kvr_int32u RCC2_PWRDN2      = 1U << 13;
+constexpr kvr_int32u RCC2_BYPASS2     = 1U << 11;
+
+/* PLL output after its fixed divide by 2, the input of the system divider. */
+constexpr kvr_int32u PLL_DIVIDER_INPUT_HZ = 200000000U;
+/* Polls of the PLL lock flag before giving up, and delay loops around oscillator changes. */
+constexpr kvr_int32u PLL_LOCK_POLLS   = 32768U;
+constexpr kvr_int32u MOSC_START_LOOPS = 524288U;
+constexpr kvr_int32u CLOCK_SETTLE_LOOPS = 16U;
+
+/* ---- GPIO (APB aperture) ---- */
+constexpr kvr_addr GPIO_PORTA_BASE = 0x40004000U;
+constexpr kvr_addr GPIO_PORTB_BASE = 0x40005000U;
+constexpr kvr_addr GPIO_PORTC_BASE = 0x40006000U;
+constexpr kvr_addr GPIO_PORTD_BASE = 0x40007000U;
+constexpr kvr_addr GPIO_PORTE_BASE = 0x40024000U;
+constexpr kvr_addr GPIO_PORTF_BASE = 0x40025000U;
+constexpr kvr_addr GPIO_PORTG_BASE = 0x40026000U;
+
+constexpr kvr_addr GPIO_O_DATA  = 0x000U;  /* address bits 9:2 mask the pins accessed */
+constexpr kvr_addr GPIO_O_DIR   = 0x400U;
+constexpr kvr_addr GPIO_O_AFSEL = 0x420U;
+constexpr kvr_addr GPIO_O_DR2R  = 0x500U;
+constexpr kvr_addr GPIO_O_DR4R  = 0x504U;
+constexpr kvr_addr GPIO_O_DR8R  = 0x508U;
+constexpr kvr_addr GPIO_O_ODR   = 0x50CU;
+constexpr kvr_addr GPIO_O_PUR   = 0x510U;
+constexpr kvr_addr GPIO_O_PDR   = 0x514U;
+constexpr kvr_addr GPIO_O_DEN   = 0x51CU;
+
+/* ---- UART ---- */
+constexpr kvr_addr UART0_BASE = 0x4000C000U;
+constexpr kvr_addr UART_O_DR   = 0x000U;
+constexpr kvr_addr UART_O_ECR  = 0x004U;
+constexpr kvr_addr UART_O_FR   = 0x018U;
+constexpr kvr_addr UART_O_IBRD = 0x024U;
+constexpr kvr_addr UART_O_FBRD = 0x028U;
+constexpr kvr_addr UART_O_LCRH = 0x02CU;
+constexpr kvr_addr UART_O_CTL  = 0x030U;
+constexpr kvr_int32u UART_FR_TXFE = 1U << 7;
+constexpr kvr_int32u UART_FR_TXFF = 1U << 5;
+constexpr kvr_int32u UART_FR_RXFE = 1U << 4;
+constexpr kvr_int32u UART_FR_BUSY = 1U << 3;
+constexpr kvr_int32u UART_LCRH_FEN = 1U << 4;
+constexpr kvr_int32u UART_CTL_RXE = 1U << 9;
+constexpr kvr_int32u UART_CTL_TXE = 1U << 8;
+constexpr kvr_int32u UART_CTL_UARTEN = 1U << 0;
+constexpr kvr_int32u UART_DR_DATA_M = 0xFFU;
+
+/* ---- SSI ---- */
+constexpr kvr_addr SSI0_BASE = 0x40008000U;
+constexpr kvr_addr SSI_O_CR0  = 0x000U;
+constexpr kvr_addr SSI_O_CR1  = 0x004U;
+constexpr kvr_addr SSI_O_DR   = 0x008U;
+constexpr kvr_addr SSI_O_SR   = 0x00CU;
+constexpr kvr_addr SSI_O_CPSR = 0x010U;
+constexpr kvr_int32u SSI_CR0_SCR_SHIFT = 8U;
+constexpr kvr_int32u SSI_CR1_MS  = 1U << 2;
+constexpr kvr_int32u SSI_CR1_SSE = 1U << 1;
+constexpr kvr_int32u SSI_SR_RNE = 1U << 2;
+constexpr kvr_int32u SSI_SR_TNF = 1U << 1;
+
+/* ---- flash controller ---- */
+constexpr kvr_addr FLASH_CTRL_BASE = 0x400FD000U;
+constexpr kvr_addr FLASH_FMA    = FLASH_CTRL_BASE + 0x000U;
+constexpr kvr_addr FLASH_FMD    = FLASH_CTRL_BASE + 0x004U;
+constexpr kvr_addr FLASH_FMC    = FLASH_CTRL_BASE + 0x008U;
+constexpr kvr_addr FLASH_FCRIS  = FLASH_CTRL_BASE + 0x00CU;
+constexpr kvr_addr FLASH_FCMISC = FLASH_CTRL_BASE + 0x014U;
+constexpr kvr_int32u FLASH_FMC_WRKEY = 0xA4420000U;
+constexpr kvr_int32u FLASH_FMC_ERASE = 1U << 1;
+constexpr kvr_int32u FLASH_FMC_WRITE = 1U << 0;
+constexpr kvr_int32u FLASH_FCRIS_PRIS = 1U << 1;
+constexpr kvr_int32u FLASH_FCRIS_ARIS = 1U << 0;
+constexpr kvr_int32u FLASH_ERASE_UNIT = 0x400U;
+
+} /* namespace ti */
+
+#endif /* KVR_TI_HW_H */
