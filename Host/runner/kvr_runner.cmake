@@ -1,0 +1,6 @@
+# The generic board runner behind every kavimor_<board>_host.
+if(NOT TARGET kvr_runner)
+  add_library(kvr_runner STATIC ${CMAKE_CURRENT_LIST_DIR}/runner.cpp)
+  kvr_include(kvr_runner PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(kvr_runner PUBLIC kvr_host)
+endif()

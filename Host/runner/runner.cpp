@@ -1,0 +1,186 @@
+// Options, pseudo-terminal and run loop of the board runner.
+#include "runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host_sim.h"
+
+namespace runner {
+namespace {
+
+void Usage(const Board &board, std::FILE *out)
+{
+  std::fprintf(out,
+               "usage: %s_host [options]\n"
+               "Runs the %s bootloader on a simulated chip.\n"
+               "  --flash FILE          the chip's whole flash as a binary file (created erased\n"
+               "                        when missing, written back after every flash operation)\n"
+               "  --rs232 LINK          the UART on a new pseudo-terminal, LINK a symbolic link to it\n"
+               "  --sd FILE             an SD card holding the FAT image FILE (changes written back)\n"
+               "  --button pressed|released   the push-button (default released)\n"
+               "  --cut-after N         a power cut after the N-th flash operation\n"
+               "  --help                this text\n"
+               "%s"
+               "Output and exit status: 'user program started at 0x<entry>' and 0 when the\n"
+               "user program is started; 'power cut' and 3; 'assertion failed at <file>:<line>'\n"
+               "and 4; 'system reset' and 5; 2 on bad options.\n",
+               board.name, board.name, board.features);
+}
+
+bool ParseCount(const char *text, std::uint64_t *value)
+{
+  if (text == nullptr || *text == '\0' || *text == '-') return false;
+  char *end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+PtyLink::~PtyLink()
+{
+  if (!link_.empty()) ::unlink(link_.c_str());
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+}
+
+bool PtyLink::Open(const std::string &link, std::string *error)
+{
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+    *error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+    return false;
+  }
+  const char *name = ::ptsname(master_);
+  // Kept open so that the terminal stays usable while no client has it open.
+  slave_ = ::open(name, O_RDWR | O_NOCTTY);
+  termios tio{};
+  if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) {
+    *error = std::string("cannot open the pseudo-terminal: ") + std::strerror(errno);
+    return false;
+  }
+  ::cfmakeraw(&tio);
+  ::tcsetattr(slave_, TCSANOW, &tio);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  ::unlink(link.c_str());
+  if (::symlink(name, link.c_str()) != 0) {
+    *error = "cannot create the link " + link + ": " + std::strerror(errno);
+    return false;
+  }
+  link_ = link;
+  return true;
+}
+
+int PtyLink::Read()
+{
+  std::uint8_t byte;
+  return (::read(master_, &byte, 1) == 1) ? byte : -1;
+}
+
+void PtyLink::Write(std::uint8_t byte)
+{
+  for (;;) {
+    const ssize_t n = ::write(master_, &byte, 1);
+    if (n == 1) return;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;  // no reader: the byte is lost, as on a wire
+    pollfd p{master_, POLLOUT, 0};
+    ::poll(&p, 1, 10);
+  }
+}
+
+int Run(const Board &board, int argc, char **argv)
+{
+  Options opt;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char *value = (i + 1 < argc) ? argv[i + 1] : nullptr;
+    auto need = [&](std::string *into) {
+      if (value == nullptr) return false;
+      *into = value;
+      ++i;
+      return true;
+    };
+    bool ok = true;
+    if (a == "--help") {
+      Usage(board, stdout);
+      return 0;
+    } else if (a == "--flash") {
+      ok = need(&opt.flash);
+    } else if (a == "--rs232") {
+      ok = need(&opt.rs232);
+    } else if (a == "--sd") {
+      ok = need(&opt.sd);
+    } else if (a == "--can") {
+      ok = need(&opt.can);
+    } else if (a == "--tap") {
+      ok = need(&opt.tap);
+    } else if (a == "--button") {
+      std::string v;
+      ok = need(&v) && (v == "pressed" || v == "released");
+      opt.button_pressed = (v == "pressed");
+    } else if (a == "--cut-after") {
+      ok = ParseCount(value, &opt.cut_after);
+      opt.has_cut = ok;
+      ++i;
+    } else if (a == "--shared-param") {
+      std::uint64_t v = 0U;
+      ok = ParseCount(value, &v) && v <= 255U;
+      opt.has_shared_param = ok;
+      opt.shared_param = static_cast<unsigned>(v);
+      ++i;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "%s_host: bad option '%s'\n", board.name, a.c_str());
+      Usage(board, stderr);
+      return kExitBadOptions;
+    }
+  }
+
+  PtyLink link;
+  std::string error;
+  if (!opt.rs232.empty() && !link.Open(opt.rs232, &error)) {
+    std::fprintf(stderr, "%s_host: %s\n", board.name, error.c_str());
+    return kExitBadOptions;
+  }
+  if (!board.set_up(opt, link.IsOpen() ? &link : nullptr, &error)) {
+    std::fprintf(stderr, "%s_host: %s\n", board.name, error.c_str());
+    return kExitBadOptions;
+  }
+
+  host::FollowMonotonicClock(true);
+  try {
+    board.main();
+  } catch (const host::ProgramStarted &e) {
+    std::printf("user program started at 0x%08X\n", static_cast<unsigned>(e.entry));
+    std::fflush(stdout);
+    return kExitProgramStarted;
+  } catch (const host::PowerCut &) {
+    std::printf("power cut\n");
+    std::fflush(stdout);
+    return kExitPowerCut;
+  } catch (const host::AssertionFailed &e) {
+    std::printf("assertion failed at %s:%u\n", e.file.c_str(), static_cast<unsigned>(e.line));
+    std::fflush(stdout);
+    return kExitAssertion;
+  } catch (const host::SystemReset &) {
+    std::printf("system reset\n");
+    std::fflush(stdout);
+    return kExitSystemReset;
+  }
+  return kExitProgramStarted;
+}
+
+}  // namespace runner
