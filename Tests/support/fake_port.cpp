@@ -96,11 +96,17 @@ void TimerReset(void) { fake::Record("TimerReset"); }
 
 // ---- transports ----
 #if (BOOT_COM_RS232_ENABLE > 0)
-void Rs232Init(void) { fake::Record("Rs232Init"); ++port().rs232.inits; }
+void Rs232Init(void)
+{
+  fake::Record("Rs232Init");
+  ++port().rs232.inits;
+  if (port().rs232.on_init) port().rs232.on_init();
+}
 void Rs232TransmitPacket(kvr_int8u *data, kvr_int8u len)
 {
   fake::Record("Rs232TransmitPacket");
   port().rs232.tx.emplace_back(data, data + len);
+  if (port().rs232.on_tx) port().rs232.on_tx();
 }
 #if (BOOT_CORE_VERSION_1_4_0 > 0)
 kvr_bool Rs232ReceivePacket(kvr_int8u *data) { fake::Record("Rs232ReceivePacket"); return fake::Receive(port().rs232, data, nullptr); }
@@ -110,11 +116,17 @@ kvr_bool Rs232ReceivePacket(kvr_int8u *data, kvr_int8u *len) { fake::Record("Rs2
 #endif
 
 #if (BOOT_COM_CAN_ENABLE > 0)
-void CanInit(void) { fake::Record("CanInit"); ++port().can.inits; }
+void CanInit(void)
+{
+  fake::Record("CanInit");
+  ++port().can.inits;
+  if (port().can.on_init) port().can.on_init();
+}
 void CanTransmitPacket(kvr_int8u *data, kvr_int8u len)
 {
   fake::Record("CanTransmitPacket");
   port().can.tx.emplace_back(data, data + len);
+  if (port().can.on_tx) port().can.on_tx();
 }
 #if (BOOT_CORE_VERSION_1_4_0 > 0)
 kvr_bool CanReceivePacket(kvr_int8u *data) { fake::Record("CanReceivePacket"); return fake::Receive(port().can, data, nullptr); }
@@ -124,11 +136,17 @@ kvr_bool CanReceivePacket(kvr_int8u *data, kvr_int8u *len) { fake::Record("CanRe
 #endif
 
 #if (BOOT_COM_USB_ENABLE > 0)
-void UsbInit(void) { fake::Record("UsbInit"); ++port().usb.inits; }
+void UsbInit(void)
+{
+  fake::Record("UsbInit");
+  ++port().usb.inits;
+  if (port().usb.on_init) port().usb.on_init();
+}
 void UsbTransmitPacket(kvr_int8u *data, kvr_int8u len)
 {
   fake::Record("UsbTransmitPacket");
   port().usb.tx.emplace_back(data, data + len);
+  if (port().usb.on_tx) port().usb.on_tx();
 }
 #if (BOOT_CORE_VERSION_1_4_0 > 0)
 kvr_bool UsbReceivePacket(kvr_int8u *data) { fake::Record("UsbReceivePacket"); return fake::Receive(port().usb, data, nullptr); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Transport {
   std::vector<Bytes> tx;      // responses handed over by the core
   int inits = 0;
   int frees = 0;
+  std::function<void()> on_init;  // runs inside the init operation (a driver raising the window)
+  std::function<void()> on_tx;    // runs inside the transmit operation, after the packet is recorded
 };
 
 struct NvmWriteCall {

@@ -1,0 +1,15 @@
+/* USB only; the CAN sizes are set although CAN is off. */
+#ifndef KVR_CONF_H
+#define KVR_CONF_H
+#define BOOT_CPU_XTAL_SPEED_KHZ (8000)
+#define BOOT_CPU_SYSTEM_SPEED_KHZ (72000)
+#define BOOT_CPU_BYTE_ORDER_MOTOROLA (0)
+#define BOOT_CPU_USER_PROGRAM_START_HOOK (0)
+#define BOOT_COM_CAN_TX_MAX_DATA (8)
+#define BOOT_COM_CAN_RX_MAX_DATA (8)
+#define BOOT_COM_USB_ENABLE (1)
+#define BOOT_COM_USB_TX_MAX_DATA (63)
+#define BOOT_COM_USB_RX_MAX_DATA (63)
+#define BOOT_COP_HOOKS_ENABLE (0)
+#define EXPECTED_WINDOW_MS (500)
+#endif
