@@ -25,7 +25,7 @@
 #define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0xF0)
 
 /* ---- firmware update from the SD card, with the update log ---- */
-#define BOOT_FILE_SYS_ENABLE             (0)
+#define BOOT_FILE_SYS_ENABLE             (1)
 #define BOOT_FILE_LOGGING_ENABLE         (1)
 #define BOOT_FILE_STARTED_HOOK_ENABLE    (1)
 #define BOOT_FILE_COMPLETED_HOOK_ENABLE  (1)

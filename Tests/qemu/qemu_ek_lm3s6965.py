@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""The kavimor_ek_lm3s6965 image in QEMU's lm3s6965evb machine.
+
+QEMU's flash reads 0x00 where nothing was loaded, so every run loads a full 256 KB flash
+image: the bootloader, then 0xFF (or a test program at 0x8000). Its flash controller is
+not modelled, so programming reports its error here; programming itself is tested on the
+host build. The push-buttons read pressed until their key has been pressed and released
+once: the select button is the Ctrl key.
+
+usage: qemu_ek_lm3s6965.py BOOTLOADER.bin CASE   (CASE: see CASES)"""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xcp_link  # noqa: E402
+
+FLASH_SIZE = 256 * 1024
+USER_BASE = 0x8000
+CONNECT_RESPONSE = bytes.fromhex("FF 10 00 40 40 00 01 01")
+RUNNING = b"user program running\r\n"
+
+
+class Qemu:
+    def __init__(self, workdir, flash, sd_image=None):
+        self.dir = workdir
+        flash_path = os.path.join(workdir, "flash.bin")
+        with open(flash_path, "wb") as f:
+            f.write(flash)
+        self.uart_path = os.path.join(workdir, "uart.sock")
+        self.mon_path = os.path.join(workdir, "monitor.sock")
+        args = [shutil.which("qemu-system-arm") or "qemu-system-arm", "-M", "lm3s6965evb",
+                "-nographic", "-S",
+                "-chardev", "socket,id=u0,path=%s,server=on,wait=off" % self.uart_path,
+                "-serial", "chardev:u0",
+                "-monitor", "unix:%s,server=on,wait=off" % self.mon_path,
+                "-nic", "user,restrict=on",
+                "-kernel", flash_path]
+        if sd_image:
+            args += ["-drive", "if=sd,format=raw,file=%s" % sd_image]
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.uart = self._connect(self.uart_path)
+        self.uart.settimeout(0.05)
+        self.mon = self._connect(self.mon_path)
+        self.received = b""
+
+    def _connect(self, path):
+        end = time.monotonic() + 10
+        while True:
+            try:
+                s = socket.socket(socket.AF_UNIX)
+                s.connect(path)
+                return s
+            except OSError:
+                if time.monotonic() > end or self.proc.poll() is not None:
+                    raise
+                time.sleep(0.02)
+
+    def start(self, release_select=False):
+        self.mon.sendall(b"cont\n")
+        if release_select:
+            self.mon.sendall(b"sendkey ctrl 50\n")
+
+    def read(self, n):
+        try:
+            data = self.uart.recv(n)
+        except socket.timeout:
+            return b""
+        self.received += data
+        return data
+
+    def write(self, data):
+        self.uart.sendall(data)
+
+    def wait_output(self, pattern, seconds):
+        """True once `pattern` has arrived on UART0 within `seconds`."""
+        return xcp_link.wait_for(lambda: (self.read(4096), pattern in self.received)[1], seconds, 0)
+
+    def collect(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.read(4096)
+        return self.received
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+        for s in (self.uart, self.mon):
+            s.close()
+
+
+def flash_image(boot, program=None):
+    image = bytearray(b"\xff" * FLASH_SIZE)
+    image[:len(boot)] = boot
+    if program:
+        image[USER_BASE:USER_BASE + len(program)] = program
+    return bytes(image)
+
+
+def check(cond, what):
+    if not cond:
+        raise AssertionError(what)
+
+
+def case_connect_erased(boot, workdir):
+    """Erased user area: CONNECT at once and long after the window, the station identifier,
+    and the byte sum of the first kilobyte."""
+    q = Qemu(workdir, flash_image(boot))
+    try:
+        q.start()
+        link = xcp_link.XcpLink(q.read, q.write)
+        check(link.connect() == CONNECT_RESPONSE, "CONNECT at once")
+        link.exchange([0xFE])  # DISCONNECT
+        time.sleep(1.5)
+        check(link.connect() == CONNECT_RESPONSE, "CONNECT long after the window")
+        res = link.command([0xFA, 0x01])
+        check(res[4] == 7, "GET_ID length: %s" % res.hex(" "))
+        check(link.upload(7) == b"Kavimor", "station identifier")
+        check(link.checksum(0, 1024) == sum(boot[:1024]) & 0xFF, "checksum of the first kilobyte")
+    finally:
+        q.stop()
+
+
+def case_starts_program(boot, workdir):
+    """A sealed program at 0x8000 and the select button released: started when the window
+    closes; it prints on UART0."""
+    prog, _, _ = xcp_link.build_user_program(workdir)
+    q = Qemu(workdir, flash_image(boot, xcp_link.signed(prog)))
+    try:
+        q.start(release_select=True)
+        t0 = time.monotonic()
+        check(q.wait_output(RUNNING, 5), "program output")
+        check(time.monotonic() - t0 >= 0.4, "started before the backdoor window closed")
+    finally:
+        q.stop()
+
+
+def case_button_keeps_bootloader(boot, workdir):
+    """The same program with the select button held: the bootloader stays and answers."""
+    prog, _, _ = xcp_link.build_user_program(workdir)
+    q = Qemu(workdir, flash_image(boot, xcp_link.signed(prog)))
+    try:
+        q.start(release_select=False)
+        out = q.collect(1.5)
+        check(RUNNING not in out, "program started although the button is held")
+        check(xcp_link.XcpLink(q.read, q.write).connect() == CONNECT_RESPONSE, "CONNECT")
+    finally:
+        q.stop()
+
+
+def case_sd_update(boot, workdir):
+    """/userapp_ek_lm3s6965.srec on the card and an erased user area: the update starts when
+    the window closes; /bootlog.txt and UART0 carry its log up to the programming step,
+    which fails on QEMU's unmodelled flash controller; the firmware file stays."""
+    _, srec, _ = xcp_link.build_user_program(workdir, padding=1536)
+    card = os.path.join(workdir, "sd.img")
+    xcp_link.make_fat_image(card, {"userapp_ek_lm3s6965.srec": srec})
+    seg = xcp_link.read_srec(srec)
+    check(len(seg) == 1, "one address range")
+    q = Qemu(workdir, flash_image(boot), sd_image=card)
+    try:
+        q.start()
+        check(q.wait_output(b"ERROR\n\r", 10), "log echo ending in ERROR: %r" % q.received)
+        q.collect(0.3)
+        echo = q.received
+    finally:
+        q.stop()
+    start = (b"Firmware update request detected\n\rOpening firmware file for reading...OK\n\r"
+             b"Starting the programming sequence\n\rParsing firmware file to detect erase blocks...")
+    erase = b"Erasing %d bytes from memory at 0x%08X...OK\n\r" % (len(seg[0][1]), seg[0][0])
+    check(echo.startswith(start), "echo starts with the update texts: %r" % echo[:200])
+    check(erase in echo, "echo holds the erase step")
+    check(b"Programming " in echo and echo.endswith(b"...ERROR\n\r"), "echo ends at the failed programming")
+    log = xcp_link.read_fat_file(card, "bootlog.txt")
+    check(log is not None, "/bootlog.txt written")
+    check(log == echo.replace(b"\n", b"\r\n"), "log file = echo with LF written as CR LF: %r" % log[-120:])
+    check(xcp_link.read_fat_file(card, "userapp_ek_lm3s6965.srec") is not None, "firmware file kept")
+    check(subprocess.run(["fsck.fat", "-n", card], capture_output=True).returncode == 0, "volume clean")
+
+
+CASES = {
+    "connect_erased": case_connect_erased,
+    "starts_program": case_starts_program,
+    "button_keeps_bootloader": case_button_keeps_bootloader,
+    "sd_update": case_sd_update,
+}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    with open(sys.argv[1], "rb") as f:
+        boot = f.read()
+    workdir = xcp_link.temp_dir("qemu_ek_lm3s6965_")
+    try:
+        CASES[sys.argv[2]](boot, workdir)
+    except (AssertionError, xcp_link.XcpError) as e:
+        print("FAILED: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

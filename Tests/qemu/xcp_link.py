@@ -1,0 +1,175 @@
+"""XCP over the serial frame (a length byte, then the packet) for the emulator and
+host-build tests, plus the fixtures they share: a small user program made with the
+cross toolchain, its signature, and S-record parsing."""
+import os
+import subprocess
+import tempfile
+import time
+
+
+class XcpError(Exception):
+    pass
+
+
+class XcpLink:
+    """One XCP master on a byte stream with read(n) / write(data) and a time-out."""
+
+    def __init__(self, read, write):
+        self._read = read
+        self._write = write
+
+    def exchange(self, request, timeout=1.0):
+        self._write(bytes([len(request)]) + bytes(request))
+        return self.response(timeout)
+
+    def response(self, timeout=1.0):
+        end = time.monotonic() + timeout
+        head = b""
+        while not head:
+            if time.monotonic() > end:
+                raise XcpError("no response")
+            head = self._read(1)
+        n = head[0]
+        data = b""
+        while len(data) < n:
+            if time.monotonic() > end:
+                raise XcpError("response cut short: %r" % data)
+            data += self._read(n - len(data))
+        return data
+
+    def command(self, request, timeout=1.0):
+        res = self.exchange(request, timeout)
+        if res[:1] != b"\xff":
+            raise XcpError("command %02X refused: %s" % (request[0], res.hex(" ")))
+        return res
+
+    def connect(self, timeout=1.0):
+        return self.exchange([0xFF, 0x00], timeout)
+
+    def set_mta(self, addr):
+        self.command([0xF6, 0, 0, 0] + list(addr.to_bytes(4, "little")))
+
+    def upload(self, n):
+        return self.command([0xF5, n])[1:]
+
+    def checksum(self, addr, size):
+        self.set_mta(addr)
+        res = self.command([0xF3, 0, 0, 0] + list(size.to_bytes(4, "little")))
+        return int.from_bytes(res[4:8], "little")
+
+    def program_segments(self, segments, chunk=62, timeout=5.0):
+        """PROGRAM_START, PROGRAM_CLEAR over each segment, PROGRAM in chunks, PROGRAM 0."""
+        self.command([0xD2])
+        for addr, data in segments:
+            self.set_mta(addr)
+            self.command([0xD1, 0, 0, 0] + list(len(data).to_bytes(4, "little")), timeout)
+        for addr, data in segments:
+            self.set_mta(addr)
+            for off in range(0, len(data), chunk):
+                part = data[off:off + chunk]
+                self.command([0xD0, len(part)] + list(part), timeout)
+        return self.exchange([0xD0, 0], timeout)
+
+
+def wait_for(predicate, timeout, step=0.02):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(step)
+    return predicate()
+
+
+PROGRAM_SOURCE = r"""
+    .syntax unified
+    .cpu cortex-m3
+    .thumb
+    .section .text
+vectors:
+    .word 0x20010000
+    .word reset
+    .fill 58, 4, 0
+    .word 0                 @ 0xF0: the signature word
+    .thumb_func
+    .global reset
+reset:
+    ldr r0, =0x4000C000     @ UART0 data register
+    adr r1, message
+1:  ldrb r2, [r1], #1
+    cbz r2, 2f
+    str r2, [r0]
+    b 1b
+2:  b 2b
+    .align 2
+message:
+    .asciz "user program running\r\n"
+    .align 2
+padding:                    @ takes the image over several write blocks
+    .fill PADDING, 1, 0x5A
+"""
+
+CHECKSUM_OFFSET = 0xF0
+
+
+def build_user_program(workdir, base=0x8000, padding=0):
+    """Assembles the test program at `base`, `padding` bytes longer than its code;
+    returns (bin bytes, srec path, entry)."""
+    src = os.path.join(workdir, "prog.S")
+    elf = os.path.join(workdir, "prog.elf")
+    with open(src, "w") as f:
+        f.write(PROGRAM_SOURCE)
+    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-nostdlib",
+                    "-Wl,-Ttext=0x%X" % base, "-DPADDING=%d" % padding, "-Wl,-e,reset", "-o", elf, src], check=True)
+    binary = os.path.join(workdir, "prog.bin")
+    srec = os.path.join(workdir, "prog.srec")
+    subprocess.run(["arm-none-eabi-objcopy", "-O", "binary", elf, binary], check=True)
+    subprocess.run(["arm-none-eabi-objcopy", "-O", "srec", elf, srec], check=True)
+    with open(binary, "rb") as f:
+        data = f.read()
+    entry = int.from_bytes(data[4:8], "little")
+    return data, srec, entry
+
+
+def signed(image):
+    """The image with the signature word: words 0 to 6 and it sum to 0 modulo 2^32."""
+    total = sum(int.from_bytes(image[4 * i:4 * i + 4], "little") for i in range(7))
+    cs = (-total) & 0xFFFFFFFF
+    return image[:CHECKSUM_OFFSET] + cs.to_bytes(4, "little") + image[CHECKSUM_OFFSET + 4:]
+
+
+def read_srec(path):
+    """Data records of an S-record file as [(address, bytes)], adjacent records merged."""
+    segs = []
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if len(line) < 4 or line[1] not in "123":
+                continue
+            raw = bytes.fromhex(line[2:])
+            alen = {"1": 2, "2": 3, "3": 4}[line[1]]
+            addr = int.from_bytes(raw[1:1 + alen], "big")
+            data = raw[1 + alen:-1]
+            if segs and segs[-1][0] + len(segs[-1][1]) == addr:
+                segs[-1] = (segs[-1][0], segs[-1][1] + data)
+            else:
+                segs.append((addr, data))
+    return segs
+
+
+def make_fat_image(path, files, size_kb=4096):
+    """A FAT image made by mkfs.vfat holding {name: local path}, copied in with mcopy."""
+    if os.path.exists(path):
+        os.unlink(path)
+    subprocess.run(["mkfs.vfat", "-C", path, str(size_kb)], check=True, stdout=subprocess.DEVNULL)
+    for name, local in files.items():
+        subprocess.run(["mcopy", "-i", path, local, "::" + name], check=True)
+
+
+def read_fat_file(image, name):
+    """A file's content from a FAT image (mtype), or None when it is not there."""
+    r = subprocess.run(["mtype", "-i", image, "::" + name], capture_output=True)
+    return r.stdout if r.returncode == 0 else None
+
+
+def temp_dir(prefix):
+    return tempfile.mkdtemp(prefix=prefix)
