@@ -95,7 +95,8 @@ bool NorFlash::Program(kvr_addr addr, const kvr_int8u *data, kvr_int32u len)
   if (len == 0U || !Contains(addr, len) || addr % program_unit_ != 0U || len % program_unit_ != 0U) return false;
   if (step == Step::kFail) return false;
   const kvr_int32u off = addr - base_;
-  const kvr_int32u todo = torn ? len / 2U : len;
+  // A program unit is programmed as a whole or not at all: a torn operation did half its units.
+  const kvr_int32u todo = torn ? (len / program_unit_ / 2U) * program_unit_ : len;
   bool was_erased = true;
   for (kvr_int32u i = 0; i < todo; ++i) {
     if (data_[off + i] != erased_) was_erased = false;

@@ -67,8 +67,8 @@ class NorFlash {
   // The operation with this 1-based number fails without changing the flash.
   void FailAt(std::uint64_t n) { fail_at_ = n; }
   // The power goes after `n` operations have completed: operation n+1 throws host::PowerCut.
-  // With `torn` it has done half its work first (half the bytes programmed, half the unit
-  // erased), as an interrupted operation may leave it.
+  // With `torn` it has done half its work first (half the program units programmed, half the
+  // erase unit erased), as an interrupted operation may leave it.
   void CutAfter(std::uint64_t n, bool torn = false)
   {
     cut_after_ = n;

@@ -1,0 +1,44 @@
+/* The STM32 HAL calls and registers the CPU control of the ports uses: peripheral
+ * de-initialisation, and on F0 the SYSCFG clock and the memory mapped at address 0; on L4 the
+ * flash status register, the bank swap bit and the flash size word. */
+#ifndef KVR_STM32_HAL_H
+#define KVR_STM32_HAL_H
+
+#include "stm32_hal_def.h"
+#include "kvr_mem.h"
+
+/* Returns every HAL peripheral to its reset state (calls the board's HAL_MspDeInit). */
+HAL_StatusTypeDef HAL_DeInit(void);
+
+namespace stm32 {
+
+/* F0: RCC and SYSCFG. */
+constexpr kvr_addr RCC_APB2ENR_F0 = 0x40021018U;
+constexpr kvr_int32u RCC_APB2ENR_SYSCFGEN = 1U << 0;
+constexpr kvr_addr SYSCFG_CFGR1 = 0x40010000U;
+constexpr kvr_int32u SYSCFG_CFGR1_MEM_MODE = 0x3U;      /* bits 1:0 */
+constexpr kvr_int32u SYSCFG_CFGR1_MEM_MODE_SRAM = 0x3U; /* embedded SRAM at address 0 */
+
+/* L4: flash status register, SYSCFG memory remap, flash size word. */
+constexpr kvr_addr FLASH_SR_L4 = 0x40022010U;
+constexpr kvr_addr SYSCFG_MEMRMP = 0x40010000U;
+constexpr kvr_int32u SYSCFG_MEMRMP_FB_MODE = 1U << 8;
+constexpr kvr_addr FLASHSIZE_BASE_L4 = 0x1FFF75E0U;
+
+} /* namespace stm32 */
+
+/* F0: the SYSCFG clock on, read back once before SYSCFG is used. */
+inline void Stm32SyscfgClockEnable(void)
+{
+  MemWrite32(stm32::RCC_APB2ENR_F0, MemRead32(stm32::RCC_APB2ENR_F0) | stm32::RCC_APB2ENR_SYSCFGEN);
+  (void)MemRead32(stm32::RCC_APB2ENR_F0);
+}
+
+/* F0: embedded SRAM mapped at address 0; the other CFGR1 bits are kept. */
+inline void Stm32RemapMemorySram(void)
+{
+  const kvr_int32u cfgr1 = MemRead32(stm32::SYSCFG_CFGR1) & ~stm32::SYSCFG_CFGR1_MEM_MODE;
+  MemWrite32(stm32::SYSCFG_CFGR1, cfgr1 | stm32::SYSCFG_CFGR1_MEM_MODE_SRAM);
+}
+
+#endif /* KVR_STM32_HAL_H */

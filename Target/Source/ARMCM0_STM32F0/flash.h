@@ -1,0 +1,55 @@
+/* Flash driver of the STM32F0 port (Cortex-M0): pages of 0x800 (STM32F091) or 0x400 (STM32F051) erased by table row, words programmed; no vector table offset register.
+ * The write-block engine does the rest. */
+#ifndef KVR_FLASH_H
+#define KVR_FLASH_H
+
+#include "family.h"
+
+#define FLASH_WRITE_BLOCK_SIZE (512U)
+/* Erase unit: 2 KB pages on the STM32F091, 1 KB on the 64 KB STM32F051. */
+#ifndef FLASH_ERASE_BLOCK_SIZE
+#if defined(BOOT_NVM_SIZE_KB) && (BOOT_NVM_SIZE_KB <= 64)
+#define FLASH_ERASE_BLOCK_SIZE (0x400U)
+#else
+#define FLASH_ERASE_BLOCK_SIZE (0x800U)
+#endif
+#endif
+/* Signature checksum word: the first word behind the vector table. */
+#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
+#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0xC0U)
+#endif
+
+#include "flash_engine.h"
+
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
+#include "flash_layout.h"
+#else
+/* Nucleo-F091RC (256 KB): 2 KB rows up to 0x08008000, then 32 KB rows. */
+inline constexpr tFlashSector flashLayout[] = {
+  {0x08002800U, 0x800U, 5U},
+  {0x08003000U, 0x800U, 6U},
+  {0x08003800U, 0x800U, 7U},
+  {0x08004000U, 0x800U, 8U},
+  {0x08004800U, 0x800U, 9U},
+  {0x08005000U, 0x800U, 10U},
+  {0x08005800U, 0x800U, 11U},
+  {0x08006000U, 0x800U, 12U},
+  {0x08006800U, 0x800U, 13U},
+  {0x08007000U, 0x800U, 14U},
+  {0x08007800U, 0x800U, 15U},
+  {0x08008000U, 0x8000U, 16U},
+  {0x08010000U, 0x8000U, 17U},
+  {0x08018000U, 0x8000U, 18U},
+  {0x08020000U, 0x8000U, 19U},
+  {0x08028000U, 0x8000U, 20U},
+  {0x08030000U, 0x8000U, 21U},
+  {0x08038000U, 0x8000U, 22U},
+};
+#endif
+
+inline constexpr tFlashEngineConfig kFlashEngine = {
+  tFlashEraseKind::kBySectorNumber, FLASH_ERASE_BLOCK_SIZE, 4U, tFlashChecksumKind::kTwosComplement, 7U,
+  KVR_NULL, KVR_NULL, KVR_NULL,
+};
+
+#endif /* KVR_FLASH_H */

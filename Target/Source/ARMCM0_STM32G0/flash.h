@@ -1,0 +1,45 @@
+/* Flash driver of the STM32G0 port (Cortex-M0+): pages of 0x800 erased by table row and page index, double words programmed.
+ * The write-block engine does the rest. */
+#ifndef KVR_FLASH_H
+#define KVR_FLASH_H
+
+#include "family.h"
+
+#define FLASH_WRITE_BLOCK_SIZE (512U)
+#define FLASH_ERASE_BLOCK_SIZE (0x800U)
+/* Signature checksum word: the first word behind the vector table. */
+#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
+#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0xBCU)
+#endif
+
+#include "flash_engine.h"
+
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
+#include "flash_layout.h"
+#else
+/* Nucleo-G071RB (128 KB): 2 KB rows up to 0x08008000, then 32 KB rows. */
+inline constexpr tFlashSector flashLayout[] = {
+  {0x08002000U, 0x800U, 4U},
+  {0x08002800U, 0x800U, 5U},
+  {0x08003000U, 0x800U, 6U},
+  {0x08003800U, 0x800U, 7U},
+  {0x08004000U, 0x800U, 8U},
+  {0x08004800U, 0x800U, 9U},
+  {0x08005000U, 0x800U, 10U},
+  {0x08005800U, 0x800U, 11U},
+  {0x08006000U, 0x800U, 12U},
+  {0x08006800U, 0x800U, 13U},
+  {0x08007000U, 0x800U, 14U},
+  {0x08007800U, 0x800U, 15U},
+  {0x08008000U, 0x8000U, 16U},
+  {0x08010000U, 0x8000U, 17U},
+  {0x08018000U, 0x8000U, 18U},
+};
+#endif
+
+inline constexpr tFlashEngineConfig kFlashEngine = {
+  tFlashEraseKind::kBySectorNumber, FLASH_ERASE_BLOCK_SIZE, 8U, tFlashChecksumKind::kTwosComplement, 7U,
+  KVR_NULL, KVR_NULL, KVR_NULL,
+};
+
+#endif /* KVR_FLASH_H */

@@ -1,0 +1,10 @@
+/* CAN transport of the STM32F2 port: CAN1 (Olimex STM32-P207), CAN clock PCLK1,
+ * automatic retransmission on. The transport itself is the shared one in Common/stm32/can_transport.cpp. */
+#include "boot.h"
+
+#if (BOOT_COM_CAN_ENABLE > 0)
+#include "stm32_com.h"
+
+extern constexpr tStm32CanPort stm32CanPort = {{CAN1_BASE, CAN2_BASE}, {0U, 14U}, 0U, ENABLE};
+STM32_COM_CHECK_CHANNEL(stm32CanPort.can_base, BOOT_COM_CAN_CHANNEL_INDEX, "BOOT_COM_CAN_CHANNEL_INDEX");
+#endif

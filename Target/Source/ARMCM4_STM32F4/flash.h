@@ -1,0 +1,39 @@
+/* Flash driver of the STM32F4 port (Cortex-M4): chip sectors erased by number, words programmed.
+ * The write-block engine does the rest. */
+#ifndef KVR_FLASH_H
+#define KVR_FLASH_H
+
+#include "family.h"
+
+#define FLASH_WRITE_BLOCK_SIZE (512U)
+/* Signature checksum word: the first word behind the vector table. */
+#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
+#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x188U)
+#endif
+
+#include "flash_engine.h"
+
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
+#include "flash_layout.h"
+#else
+/* Olimex STM32-P405 and STM32-E407 (1 MB): sectors 2 to 11. */
+inline constexpr tFlashSector flashLayout[] = {
+  {0x08008000U, 0x4000U, 2U},
+  {0x0800C000U, 0x4000U, 3U},
+  {0x08010000U, 0x10000U, 4U},
+  {0x08020000U, 0x20000U, 5U},
+  {0x08040000U, 0x20000U, 6U},
+  {0x08060000U, 0x20000U, 7U},
+  {0x08080000U, 0x20000U, 8U},
+  {0x080A0000U, 0x20000U, 9U},
+  {0x080C0000U, 0x20000U, 10U},
+  {0x080E0000U, 0x20000U, 11U},
+};
+#endif
+
+inline constexpr tFlashEngineConfig kFlashEngine = {
+  tFlashEraseKind::kBySectorNumber, 0U, 4U, tFlashChecksumKind::kTwosComplement, 7U,
+  KVR_NULL, KVR_NULL, KVR_NULL,
+};
+
+#endif /* KVR_FLASH_H */

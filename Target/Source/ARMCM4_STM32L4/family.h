@@ -1,0 +1,15 @@
+/* The STM32L4 family: what the shared STM32 CPU and flash code does differently here. */
+#ifndef KVR_FAMILY_H
+#define KVR_FAMILY_H
+
+#include "stm32_family.h"
+#define KVR_STM32_FAMILY KVR_STM32_L4
+#include "stm32_hal_flash.h"
+#include "stm32_port.h"
+
+inline constexpr tStm32Family kStm32Family = {
+  tStm32VectorTable::kVtor, tStm32EraseStep::kBankPage, FLASH_TYPEPROGRAM_DOUBLEWORD, FLASH_TYPEERASE_PAGES,
+  0U, KVR_FALSE, FLASH_FLAG_OPTVERR,
+};
+
+#endif /* KVR_FAMILY_H */

@@ -1,0 +1,61 @@
+/* Flash driver of the STM32L4 port (Cortex-M4): pages of 0x800 in two banks computed from the address, double words programmed.
+ * The write-block engine does the rest. */
+#ifndef KVR_FLASH_H
+#define KVR_FLASH_H
+
+#include "family.h"
+
+#define FLASH_WRITE_BLOCK_SIZE (512U)
+#define FLASH_ERASE_PAGE_SIZE (0x800U)
+/* Signature checksum word: the first word behind the vector table. */
+#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
+#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x188U)
+#endif
+
+#include "flash_engine.h"
+
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
+#include "flash_layout.h"
+#else
+/* Nucleo-L476RG (1 MB, both banks) from 0x08002800. */
+inline constexpr tFlashSector flashLayout[] = {
+  {0x08002800U, 0x800U},
+  {0x08003000U, 0x800U},
+  {0x08003800U, 0x800U},
+  {0x08004000U, 0x800U},
+  {0x08004800U, 0x800U},
+  {0x08005000U, 0x800U},
+  {0x08005800U, 0x800U},
+  {0x08006000U, 0x800U},
+  {0x08006800U, 0x800U},
+  {0x08007000U, 0x800U},
+  {0x08007800U, 0x800U},
+  {0x08008000U, 0x8000U},
+  {0x08010000U, 0x8000U},
+  {0x08018000U, 0x8000U},
+  {0x08020000U, 0x8000U},
+  {0x08028000U, 0x8000U},
+  {0x08030000U, 0x8000U},
+  {0x08038000U, 0x8000U},
+  {0x08040000U, 0x8000U},
+  {0x08048000U, 0x8000U},
+  {0x08050000U, 0x10000U},
+  {0x08060000U, 0x10000U},
+  {0x08070000U, 0x10000U},
+  {0x08080000U, 0x10000U},
+  {0x08090000U, 0x10000U},
+  {0x080A0000U, 0x10000U},
+  {0x080B0000U, 0x10000U},
+  {0x080C0000U, 0x10000U},
+  {0x080D0000U, 0x10000U},
+  {0x080E0000U, 0x10000U},
+  {0x080F0000U, 0x10000U},
+};
+#endif
+
+inline constexpr tFlashEngineConfig kFlashEngine = {
+  tFlashEraseKind::kByPage, FLASH_ERASE_PAGE_SIZE, 8U, tFlashChecksumKind::kTwosComplement, 7U,
+  KVR_NULL, KVR_NULL, KVR_NULL,
+};
+
+#endif /* KVR_FLASH_H */

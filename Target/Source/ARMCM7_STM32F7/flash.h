@@ -1,0 +1,49 @@
+/* Flash driver of the STM32F7 port (Cortex-M7): chip sectors erased by number, words programmed.
+ * The write-block engine does the rest. */
+#ifndef KVR_FLASH_H
+#define KVR_FLASH_H
+
+#include "family.h"
+
+#define FLASH_WRITE_BLOCK_SIZE (512U)
+/* The first word behind the vector table: STM32F746 and STM32F767 tables differ in length. */
+#ifndef BOOT_NVM_SIZE_KB
+#error "kvr_conf.h: the STM32F7 port needs BOOT_NVM_SIZE_KB (1024 or 2048)"
+#endif
+#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
+#if (BOOT_NVM_SIZE_KB >= 2048)
+#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x1F8U)
+#else
+#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x1C8U)
+#endif
+#endif
+
+#include "flash_engine.h"
+
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
+#include "flash_layout.h"
+#else
+/* Nucleo-F746ZG (1 MB): sectors 1 to 7; the Nucleo-F767ZI (2 MB) adds sectors 8 to 11. */
+inline constexpr tFlashSector flashLayout[] = {
+  {0x08008000U, 0x8000U, 1U},
+  {0x08010000U, 0x8000U, 2U},
+  {0x08018000U, 0x8000U, 3U},
+  {0x08020000U, 0x20000U, 4U},
+  {0x08040000U, 0x40000U, 5U},
+  {0x08080000U, 0x40000U, 6U},
+  {0x080C0000U, 0x40000U, 7U},
+#if (BOOT_NVM_SIZE_KB >= 2048)
+  {0x08100000U, 0x40000U, 8U},
+  {0x08140000U, 0x40000U, 9U},
+  {0x08180000U, 0x40000U, 10U},
+  {0x081C0000U, 0x40000U, 11U},
+#endif
+};
+#endif
+
+inline constexpr tFlashEngineConfig kFlashEngine = {
+  tFlashEraseKind::kBySectorNumber, 0U, 4U, tFlashChecksumKind::kTwosComplement, 7U,
+  KVR_NULL, KVR_NULL, KVR_NULL,
+};
+
+#endif /* KVR_FLASH_H */

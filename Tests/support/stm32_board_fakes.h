@@ -1,0 +1,11 @@
+// The board and core pieces an STM32 port calls around the start of the user program, as
+// recording fakes: the start hook, ComFree and ComDeferredInit. Their calls go to the
+// simulated chip's call log, next to HAL_DeInit.
+#pragma once
+
+#include "boot.h"
+
+namespace fakes {
+extern kvr_bool start_hook_answer;  // what CpuUserProgramStartHook answers (KVR_TRUE by default)
+void Reset();
+}  // namespace fakes
