@@ -1,21 +1,6 @@
-#ifndef KVR_CONF_H
-#define KVR_CONF_H
 /* A board with the serial transport and firmware update from file (older core 1.4.0). */
-#define BOOT_CPU_XTAL_SPEED_KHZ (8000)
-#define BOOT_CPU_SYSTEM_SPEED_KHZ (72000)
-#define BOOT_CPU_BYTE_ORDER_MOTOROLA (0)
-#define BOOT_CPU_USER_PROGRAM_START_HOOK (0)
-#define BOOT_COM_RS232_ENABLE (1)
-#define BOOT_COM_RS232_BAUDRATE (57600)
-#define BOOT_COM_RS232_TX_MAX_DATA (64)
-#define BOOT_COM_RS232_RX_MAX_DATA (64)
-#define BOOT_COM_RS232_CHANNEL_INDEX (0)
-#define BOOT_FILE_SYS_ENABLE (1)
-#define BOOT_FILE_LOGGING_ENABLE (1)
-#define BOOT_FILE_STARTED_HOOK_ENABLE (1)
-#define BOOT_FILE_COMPLETED_HOOK_ENABLE (1)
-#define BOOT_FILE_ERROR_HOOK_ENABLE (1)
-#define BOOT_COP_HOOKS_ENABLE (0)
+#ifndef KVR_CONF_H
 #define BOOT_CORE_VERSION_1_4_0 (1)
 #define BOOT_BACKDOOR_ENTRY_TIMEOUT_MS (500)
+#include "../current/kvr_conf.h"
 #endif

@@ -1,0 +1,25 @@
+// Shared state of the test hooks, and the transport query the file module asks.
+#include "hook_state.h"
+
+#include "boot.h"
+
+namespace filetest {
+
+Hooks &hooks()
+{
+  static Hooks h;
+  return h;
+}
+
+void ResetHooks() { hooks() = Hooks{}; }
+
+std::string LogText()
+{
+  std::string s;
+  for (const std::string &t : hooks().log) s += t;
+  return s;
+}
+
+}  // namespace filetest
+
+kvr_bool ComIsConnected(void) { return filetest::hooks().connected ? KVR_TRUE : KVR_FALSE; }
