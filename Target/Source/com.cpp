@@ -58,11 +58,29 @@ void ComHandOver(tComInterfaceId id, kvr_bool received)
   }
 }
 #else
+#if (BOOT_COM_NET_ENABLE > 0)
+/* Set while a request that ComTask received is being handled. */
+kvr_bool comRequestInProgress = KVR_FALSE;
+/* The network was started during that request: it becomes active once the request's
+ * response has gone out on the transport that carried the request. */
+kvr_bool comNetActivationPending = KVR_FALSE;
+#endif
+
 void ComHandOver(tComInterfaceId id, kvr_bool received, kvr_int8u len)
 {
   if (received == KVR_TRUE) {
     comActiveInterface = id;
+#if (BOOT_COM_NET_ENABLE > 0)
+    comRequestInProgress = KVR_TRUE;
+#endif
     XcpPacketReceived(xcpCtoReqPacket, len);
+#if (BOOT_COM_NET_ENABLE > 0)
+    comRequestInProgress = KVR_FALSE;
+    if (comNetActivationPending == KVR_TRUE) {
+      comNetActivationPending = KVR_FALSE;
+      comActiveInterface = COM_IF_NET;
+    }
+#endif
   }
 }
 #endif
@@ -160,7 +178,13 @@ void ComDeferredInit(void)
 {
 #if (BOOT_COM_NET_ENABLE > 0)
   NetDeferredInit();
-  comActiveInterface = COM_IF_NET;
+  /* Called by a PROGRAM_RESET that could not start the program, its answer still goes to
+   * the host that sent it; the network takes over right after. */
+  if (comRequestInProgress == KVR_TRUE) {
+    comNetActivationPending = KVR_TRUE;
+  } else {
+    comActiveInterface = COM_IF_NET;
+  }
 #endif
   BackDoorRestartTimer();
 }

@@ -148,12 +148,32 @@ TEST_F(Com, DeferredInitStartsNetworkOnceAndAnswersTcpOnTcp)
   EXPECT_EQ(TakeResponses(), std::vector<std::string>{ConnectAnswer(COM_IF_NET)});
 }
 
-TEST_F(Com, NetworkReceivePollNeverSelectsTheNetwork)
+#if (BOOT_COM_RS232_ENABLE > 0) && (BOOT_COM_DEFERRED_INIT_ENABLE > 0)
+TEST_F(Com, ProgramResetThatCannotStartAnswersAskingHostThenNetworkTakesOver)
 {
-  // Before ComDeferredInit a TCP request is answered on the active interface.
-  fake::neighbours().net.rx.push_back(Connect());
+  // The port starts the deferred network when it cannot start the program; the RS232 host
+  // that sent PROGRAM_RESET still gets its answer.
+  Send(COM_IF_RS232, Connect());
+  TakeResponses();
+  fake::port().calls.clear();
+  Send(COM_IF_RS232, Cmd(XCP_CMD_PROGRAM_RESET));
+  EXPECT_EQ(fake::CallsOf({"CpuStartUserProgram", "NetDeferredInit"}),
+            (std::vector<std::string>{"CpuStartUserProgram", "NetDeferredInit"}));
+  EXPECT_EQ(TakeResponses(), std::vector<std::string>{"RS232:FF"});
+  fake::neighbours().net.rx.push_back(Cmd(XCP_CMD_GET_STATUS));
   ComTask();
-  EXPECT_EQ(TakeResponses(), std::vector<std::string>{ConnectAnswer(LastInitialised())});
+  EXPECT_EQ(TakeResponses(), std::vector<std::string>{"NET:FF 00 00 00 00 00"});
+}
+#endif
+
+TEST_F(Com, ProgramResetOverTcpThatCannotStartAnsweredOnTcp)
+{
+  ComDeferredInit();
+  fake::neighbours().net.rx.push_back(Connect());
+  fake::neighbours().net.rx.push_back(Cmd(XCP_CMD_PROGRAM_RESET));
+  ComTask();
+  ComTask();
+  EXPECT_EQ(TakeResponses(), (std::vector<std::string>{ConnectAnswer(COM_IF_NET), "NET:FF"}));
 }
 #endif
 

@@ -12,7 +12,6 @@ using namespace xt;
 
 constexpr int kPrimary = -1;     // the configuration's main transport
 constexpr int kSame = -2;        // answered on the transport that carried the request
-constexpr int kResetRoute = -3;  // where a PROGRAM_RESET that cannot start is answered
 
 enum Setup : unsigned { kNone = 0, kNvmFails = 1, kFileBusy = 2, kValidProgram = 4, kStartRefused = 8 };
 
@@ -41,7 +40,6 @@ tComInterfaceId Resolve(int via, tComInterfaceId carried)
 {
   if (via == kPrimary) return Primary();
   if (via == kSame) return carried;
-  if (via == kResetRoute) return (BOOT_COM_DEFERRED_INIT_ENABLE > 0) ? COM_IF_NET : carried;
   return static_cast<tComInterfaceId>(via);
 }
 
@@ -192,9 +190,9 @@ std::vector<Row> CommonRows()
     {"ProgramResetWithValidProgramStartsItUnanswered", kPrimary, kValidProgram, {Connect()},
      Cmd(XCP_CMD_PROGRAM_RESET), std::nullopt, "CpuStartUserProgram,started"},
     {"ProgramResetWithoutValidProgramAnswered", kPrimary, kNone, {Connect()}, Cmd(XCP_CMD_PROGRAM_RESET), kOk,
-     "CpuStartUserProgram", kResetRoute},
+     "CpuStartUserProgram"},
     {"ProgramResetRefusedByStartHookAnswered", kPrimary, kStartRefused, {Connect()}, Cmd(XCP_CMD_PROGRAM_RESET),
-     kOk, "CpuStartUserProgram", kResetRoute},
+     kOk, "CpuStartUserProgram"},
     {"ProgramPrepareIsGenericError", kPrimary, kNone, {Connect()}, Cmd(XCP_CMD_PROGRAM_PREPARE),
      Err(XCP_ERR_GENERIC), ""},
   };
