@@ -2,6 +2,7 @@
 #include "stm32_sim.h"
 
 #include "family.h"
+#include "cortexm.h"
 #include "host_sim.h"
 #include "stm32_hal.h"
 #include "stm32_hal_flash.h"
@@ -102,6 +103,7 @@ HAL_StatusTypeDef HAL_DeInit(void)
 {
   // Every peripheral back to reset, the board's MspDeInit stops their clocks.
   State().calls.push_back("HAL_DeInit");
+  State().systick_ran_at_deinit = (MemRead32(cm::SYST_CSR) & cm::SYST_CSR_ENABLE) != 0U;
   State().rcc_apb2enr = 0U;
   State().syscfg = (KVR_STM32_FAMILY == KVR_STM32_F0) ? 0U : State().syscfg;
   return HAL_OK;

@@ -32,6 +32,7 @@ struct Chip {
   std::vector<kvr_int32u> erase_banks;  // L4: Banks and Page of every page erase request
   std::vector<kvr_int32u> erase_pages;  // G0, L4: Page of every page erase request
   std::vector<std::string> calls;  // HAL_DeInit and what tests add
+  bool systick_ran_at_deinit = false;
 };
 
 Chip &State();

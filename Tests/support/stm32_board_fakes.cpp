@@ -5,7 +5,12 @@
 
 namespace fakes {
 kvr_bool start_hook_answer = KVR_TRUE;
-void Reset() { start_hook_answer = KVR_TRUE; }
+long cop_services = 0;
+void Reset()
+{
+  start_hook_answer = KVR_TRUE;
+  cop_services = 0;
+}
 }  // namespace fakes
 
 kvr_bool CpuUserProgramStartHook(void)
@@ -19,3 +24,7 @@ void ComFree(void) { host::stm32::State().calls.push_back("ComFree"); }
 #if (BOOT_COM_DEFERRED_INIT_ENABLE > 0)
 void ComDeferredInit(void) { host::stm32::State().calls.push_back("ComDeferredInit"); }
 #endif
+
+void CopInitHook(void) {}
+
+void CopServiceHook(void) { ++fakes::cop_services; }

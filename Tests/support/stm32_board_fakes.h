@@ -1,5 +1,5 @@
 // The board and core pieces an STM32 port calls around the start of the user program, as
-// recording fakes: the start hook, ComFree and ComDeferredInit. Their calls go to the
+// recording fakes: the start hook, ComFree, ComDeferredInit and the watchdog hooks. Their calls go to the
 // simulated chip's call log, next to HAL_DeInit.
 #pragma once
 
@@ -7,5 +7,6 @@
 
 namespace fakes {
 extern kvr_bool start_hook_answer;  // what CpuUserProgramStartHook answers (KVR_TRUE by default)
+extern long cop_services;           // CopServiceHook calls since Reset
 void Reset();
 }  // namespace fakes
