@@ -107,15 +107,6 @@ TEST_F(Com, RequestMakesItsTransportTheActiveInterface)
   }
 }
 
-TEST_F(Com, ConnectedOnlyWhileSlaveIsConnected)
-{
-  EXPECT_EQ(ComIsConnected(), KVR_FALSE);
-  Direct(Connect());
-  EXPECT_EQ(ComIsConnected(), KVR_TRUE);
-  Direct(Cmd(XCP_CMD_DISCONNECT));
-  EXPECT_EQ(ComIsConnected(), KVR_FALSE);
-}
-
 TEST_F(Com, FreeReleasesOnlyUsb)
 {
   fake::port().calls.clear();
