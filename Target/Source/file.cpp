@@ -65,8 +65,11 @@ tFatFsObjects        fatFsObjects;
 kvr_char             loggingStr[64];
 /* The rest of an overlong line that is no data record is being skipped. */
 kvr_bool             skippingLineTail;
-/* The last record of the first pass was a termination record (S7, S8 or S9). */
+/* The last record of the first pass ended the file: a termination record (S7, S8, S9) or
+ * a record count (S5, S6) that matches the data records read. */
 kvr_bool             terminationSeen;
+/* Data records (S1, S2, S3) read in the first pass. */
+kvr_int32u           dataRecordCount;
 
 kvr_int8u FileLibHexCharValue(kvr_char c)
 {
@@ -164,10 +167,12 @@ kvr_int8u FileSrecAddressBytes(tSrecLineType type)
   return (kvr_int8u)(2U + (kvr_int8u)type);
 }
 
-/* An S7, S8 or S9 line whose count covers its address and whose checksum is right. */
-kvr_bool FileSrecIsTermination(const kvr_char *line)
+/* Whether a line ends a complete file: an S7, S8 or S9 record, or an S5 (16-bit) or S6
+ * (24-bit) record count equal to the number of data records read. srec_cat, for one, ends
+ * its files with the count record alone when no start address is given. */
+kvr_bool FileSrecEndsFile(const kvr_char *line, kvr_int32u data_records)
 {
-  if (((line[0] != 'S') && (line[0] != 's')) || (line[1] < '7') || (line[1] > '9'))
+  if (((line[0] != 'S') && (line[0] != 's')) || (line[1] < '5') || (line[1] > '9'))
   {
     return KVR_FALSE;
   }
@@ -176,9 +181,24 @@ kvr_bool FileSrecIsTermination(const kvr_char *line)
   {
     return KVR_FALSE;
   }
-  /* S7 carries a 4-byte address, S8 3 bytes, S9 2 bytes, each followed by the checksum. */
-  const kvr_int8u addr_bytes = (kvr_int8u)(4U - (kvr_int8u)(line[1] - '7'));
-  return (count >= (kvr_int8u)(addr_bytes + 1U)) ? KVR_TRUE : KVR_FALSE;
+  /* Address field: S5 and S9 2 bytes, S6 and S8 3 bytes, S7 4 bytes; then the checksum. */
+  static const kvr_int8u field_bytes[5] = {2, 3, 4, 3, 2};
+  const kvr_int8u bytes = field_bytes[line[1] - '5'];
+  if (count < (kvr_int8u)(bytes + 1U))
+  {
+    return KVR_FALSE;
+  }
+  if ((line[1] == '5') || (line[1] == '6'))
+  {
+    kvr_int32u value = 0;
+    for (kvr_int8u i = 0; i < bytes; ++i)
+    {
+      value = (value << 8) | FileLibHexStringToByte(&line[4U + (2U * i)]);
+    }
+    const kvr_int32u mask = (bytes == 2U) ? 0xFFFFU : 0xFFFFFFU;
+    return (value == (data_records & mask)) ? KVR_TRUE : KVR_FALSE;
+  }
+  return KVR_TRUE;
 }
 
 void FileLog(const kvr_char *text)
@@ -299,6 +319,7 @@ void FileStepStarting(void)
   eraseInfo.total_size = 0;
   skippingLineTail = KVR_FALSE;
   terminationSeen = KVR_FALSE;
+  dataRecordCount = 0;
   firmwareUpdateState = FIRMWARE_UPDATE_STATE_ERASING;
 }
 
@@ -324,13 +345,14 @@ void FileStepErasing(void)
       FileFail(kErrChecksum, "ERROR\n\r", KVR_TRUE);
       return;
     }
-    if (FileSrecIsTermination(lineParseObject.line) == KVR_TRUE)
+    if (FileSrecGetLineType(lineParseObject.line) != LINE_TYPE_UNSUPPORTED)
+    {
+      ++dataRecordCount;
+      terminationSeen = KVR_FALSE;
+    }
+    else if (FileSrecEndsFile(lineParseObject.line, dataRecordCount) == KVR_TRUE)
     {
       terminationSeen = KVR_TRUE;
-    }
-    else if (FileSrecGetLineType(lineParseObject.line) != LINE_TYPE_UNSUPPORTED)
-    {
-      terminationSeen = KVR_FALSE;
     }
   }
   if (n > 0)
@@ -360,8 +382,8 @@ void FileStepErasing(void)
   }
   if (f_eof(&fatFsObjects.file) != 0)
   {
-    /* Every tool ends its S-records with a termination record: without one the file was
-     * cut short, and programming it would seal an incomplete program. */
+    /* The tools end their S-records with a termination or count record: without one the
+     * file was cut short, and programming it would seal an incomplete program. */
     if (terminationSeen != KVR_TRUE)
     {
       FileFail(kErrRead, "ERROR\n\r", KVR_TRUE);

@@ -177,6 +177,51 @@ INSTANTIATE_TEST_SUITE_P(Codes, FileUpdateError, testing::ValuesIn(ErrorCases())
                            return n;
                          });
 
+struct Ending {
+  const char *what;
+  std::vector<std::string> last_lines;   // after two data records
+  bool complete;
+};
+
+void PrintTo(const Ending &e, std::ostream *os) { *os << e.what; }
+
+class FileEnding : public FileUpdate, public testing::WithParamInterface<Ending> {};
+
+// A file is complete when its last record ends it: a termination record, or a record count
+// that matches (srec_cat writes only the count when no start address is given).
+TEST_P(FileEnding, OnlyACompleteFileIsProgrammed)
+{
+  std::vector<std::string> lines = {kHeader, kA1, kA2};
+  for (const std::string &l : GetParam().last_lines) lines.push_back(l);
+  RunUpdate(File(lines));
+  if (GetParam().complete) {
+    EXPECT_TRUE(hooks().errors.empty());
+    EXPECT_EQ(2u, fake::port().nvm_writes.size());
+  } else {
+    EXPECT_EQ(std::vector<int>{2}, hooks().errors);
+    EXPECT_EQ((Texts{"Parsing firmware file to detect erase blocks...", "ERROR\n\r"}), Tail(2));
+    EXPECT_TRUE(fake::port().nvm_erases.empty()) << "the block is not erased either";
+    EXPECT_TRUE(fake::port().nvm_writes.empty());
+    EXPECT_EQ(0, fakefs::fs().lseeks);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, FileEnding,
+    testing::Values(Ending{"S7", {srec::Line('7', 0x08008000, {})}, true},
+                    Ending{"S8", {srec::Line('8', 0x008000, {})}, true},
+                    Ending{"S9", {"S9030000FC"}, true},
+                    Ending{"S9_then_blank_lines", {"S9030000FC", "", ""}, true},
+                    Ending{"S5_matching_count", {srec::Line('5', 2, {})}, true},
+                    Ending{"S6_matching_count", {srec::Line('6', 2, {})}, true},
+                    Ending{"S5_wrong_count", {srec::Line('5', 3, {})}, false},
+                    Ending{"S9_wrong_checksum", {"S9030000FD"}, false},
+                    Ending{"S9_cut_short", {"S90300"}, false},
+                    Ending{"nothing", {}, false},
+                    Ending{"data_after_S9", {"S9030000FC", srec::Line('3', 0x08008020, srec::Bytes(4))}, false},
+                    Ending{"S0_after_data", {kHeader}, false}),
+    [](const testing::TestParamInfo<Ending> &i) { return std::string(i.param.what); });
+
 TEST_F(FileUpdate, RecordsGoingDownStartANewEraseBlock)
 {
   RunUpdate(File({srec::Line('1', 0x1000, srec::Bytes(16)), srec::Line('1', 0x1010, srec::Bytes(16)),

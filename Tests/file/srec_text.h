@@ -7,12 +7,12 @@
 
 namespace srec {
 
-// type '0'..'9'; the address has 2, 3 or 4 bytes for types 1/9, 2/8 and 3/7 (S0 and S5: 2).
+// type '0'..'9'; the address has 2, 3 or 4 bytes for types 0/1/5/9, 2/6/8 and 3/7.
 // count_delta changes the count byte, checksum_delta the checksum byte.
 inline std::string Line(char type, std::uint32_t address, const std::vector<std::uint8_t> &data,
                         int count_delta = 0, int checksum_delta = 0)
 {
-  const int addr_bytes = (type == '2' || type == '8') ? 3 : ((type == '3' || type == '7') ? 4 : 2);
+  const int addr_bytes = (type == '2' || type == '6' || type == '8') ? 3 : ((type == '3' || type == '7') ? 4 : 2);
   std::vector<std::uint8_t> bytes;
   bytes.push_back(static_cast<std::uint8_t>(addr_bytes + data.size() + 1 + count_delta));
   for (int i = addr_bytes - 1; i >= 0; --i) bytes.push_back(static_cast<std::uint8_t>(address >> (8 * i)));
