@@ -101,7 +101,9 @@ TEST_F(Stm32Flash, LayoutTableCoversTheUserAreaInWholeChipEraseUnits)
   for (std::size_t i = 0; i < FLASH_TOTAL_SECTORS; ++i) {
     const tFlashSector &row = flashLayout[i];
     SCOPED_TRACE("row " + std::to_string(i));
-    if (i > 0) EXPECT_EQ(row.sector_start, flashLayout[i - 1].sector_start + flashLayout[i - 1].sector_size);
+    if (i > 0) {
+      EXPECT_EQ(row.sector_start, flashLayout[i - 1].sector_start + flashLayout[i - 1].sector_size);
+    }
     const int first = flash_->UnitIndexOf(row.sector_start);
     ASSERT_GE(first, 0);
     EXPECT_EQ(flash_->UnitStart(static_cast<std::size_t>(first)), row.sector_start) << "row starts inside an erase unit";
@@ -238,7 +240,9 @@ TEST_F(Stm32Flash, WriteSequencesProgramTheRightBlocksAtTheRightTime)
       ASSERT_EQ(flash_->At(addr), byte) << std::hex << addr;
     }
     for (kvr_addr a = kBase; a < kBase + 8U * kBlock; ++a) {
-      if (written_.count(a) == 0U && (a < cs || a >= cs + 4U)) ASSERT_EQ(flash_->At(a), 0xFFU) << std::hex << a;
+      if (written_.count(a) == 0U && (a < cs || a >= cs + 4U)) {
+        ASSERT_EQ(flash_->At(a), 0xFFU) << std::hex << a;
+      }
     }
     if (first_block_written) {
       EXPECT_EQ(NvmVerifyChecksum(), KVR_TRUE);

@@ -25,26 +25,11 @@
 #include "flash_layout.h"
 #else
 /* Nucleo-F091RC (256 KB): 2 KB rows up to 0x08008000, then 32 KB rows. */
-inline constexpr tFlashSector flashLayout[] = {
-  {0x08002800U, 0x800U, 5U},
-  {0x08003000U, 0x800U, 6U},
-  {0x08003800U, 0x800U, 7U},
-  {0x08004000U, 0x800U, 8U},
-  {0x08004800U, 0x800U, 9U},
-  {0x08005000U, 0x800U, 10U},
-  {0x08005800U, 0x800U, 11U},
-  {0x08006000U, 0x800U, 12U},
-  {0x08006800U, 0x800U, 13U},
-  {0x08007000U, 0x800U, 14U},
-  {0x08007800U, 0x800U, 15U},
-  {0x08008000U, 0x8000U, 16U},
-  {0x08010000U, 0x8000U, 17U},
-  {0x08018000U, 0x8000U, 18U},
-  {0x08020000U, 0x8000U, 19U},
-  {0x08028000U, 0x8000U, 20U},
-  {0x08030000U, 0x8000U, 21U},
-  {0x08038000U, 0x8000U, 22U},
+inline constexpr tFlashRun kFlashRuns[] = {
+  {11U, 0x800U, 0x08002800U, 5U},
+  {7U, 0x8000U, 0x08008000U, 16U},
 };
+inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
 inline constexpr tFlashEngineConfig kFlashEngine = {

@@ -18,21 +18,10 @@
 #include "flash_layout.h"
 #else
 /* Olimex STM32-P103 (128 KB) from 0x08006000. */
-inline constexpr tFlashSector flashLayout[] = {
-  {0x08006000U, 0x2000U},
-  {0x08008000U, 0x2000U},
-  {0x0800A000U, 0x2000U},
-  {0x0800C000U, 0x2000U},
-  {0x0800E000U, 0x2000U},
-  {0x08010000U, 0x2000U},
-  {0x08012000U, 0x2000U},
-  {0x08014000U, 0x2000U},
-  {0x08016000U, 0x2000U},
-  {0x08018000U, 0x2000U},
-  {0x0801A000U, 0x2000U},
-  {0x0801C000U, 0x2000U},
-  {0x0801E000U, 0x2000U},
+inline constexpr tFlashRun kFlashRuns[] = {
+  {13U, 0x2000U, 0x08006000U, 0U},
 };
+inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
 inline constexpr tFlashEngineConfig kFlashEngine = {

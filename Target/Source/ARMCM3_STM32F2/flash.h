@@ -17,14 +17,12 @@
 #include "flash_layout.h"
 #else
 /* Olimex STM32-P207 (512 KB): sectors 2 to 7. */
-inline constexpr tFlashSector flashLayout[] = {
-  {0x08008000U, 0x4000U, 2U},
-  {0x0800C000U, 0x4000U, 3U},
-  {0x08010000U, 0x10000U, 4U},
-  {0x08020000U, 0x20000U, 5U},
-  {0x08040000U, 0x20000U, 6U},
-  {0x08060000U, 0x20000U, 7U},
+inline constexpr tFlashRun kFlashRuns[] = {
+  {2U, 0x4000U, 0x08008000U, 2U},
+  {1U, 0x10000U, 0x08010000U, 4U},
+  {3U, 0x20000U, 0x08020000U, 5U},
 };
+inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
 inline constexpr tFlashEngineConfig kFlashEngine = {

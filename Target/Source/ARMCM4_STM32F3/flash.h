@@ -18,23 +18,10 @@
 #include "flash_layout.h"
 #else
 /* STM32F303VC (256 KB) from 0x08004000. */
-inline constexpr tFlashSector flashLayout[] = {
-  {0x08004000U, 0x4000U},
-  {0x08008000U, 0x4000U},
-  {0x0800C000U, 0x4000U},
-  {0x08010000U, 0x4000U},
-  {0x08014000U, 0x4000U},
-  {0x08018000U, 0x4000U},
-  {0x0801C000U, 0x4000U},
-  {0x08020000U, 0x4000U},
-  {0x08024000U, 0x4000U},
-  {0x08028000U, 0x4000U},
-  {0x0802C000U, 0x4000U},
-  {0x08030000U, 0x4000U},
-  {0x08034000U, 0x4000U},
-  {0x08038000U, 0x4000U},
-  {0x0803C000U, 0x4000U},
+inline constexpr tFlashRun kFlashRuns[] = {
+  {15U, 0x4000U, 0x08004000U, 0U},
 };
+inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
 inline constexpr tFlashEngineConfig kFlashEngine = {

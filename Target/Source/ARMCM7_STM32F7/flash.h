@@ -24,21 +24,15 @@
 #include "flash_layout.h"
 #else
 /* Nucleo-F746ZG (1 MB): sectors 1 to 7; the Nucleo-F767ZI (2 MB) adds sectors 8 to 11. */
-inline constexpr tFlashSector flashLayout[] = {
-  {0x08008000U, 0x8000U, 1U},
-  {0x08010000U, 0x8000U, 2U},
-  {0x08018000U, 0x8000U, 3U},
-  {0x08020000U, 0x20000U, 4U},
-  {0x08040000U, 0x40000U, 5U},
-  {0x08080000U, 0x40000U, 6U},
-  {0x080C0000U, 0x40000U, 7U},
+inline constexpr tFlashRun kFlashRuns[] = {
+  {3U, 0x8000U, 0x08008000U, 1U},
+  {1U, 0x20000U, 0x08020000U, 4U},
+  {3U, 0x40000U, 0x08040000U, 5U},
 #if (BOOT_NVM_SIZE_KB >= 2048)
-  {0x08100000U, 0x40000U, 8U},
-  {0x08140000U, 0x40000U, 9U},
-  {0x08180000U, 0x40000U, 10U},
-  {0x081C0000U, 0x40000U, 11U},
+  {4U, 0x40000U, 0x08100000U, 8U},
 #endif
 };
+inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
 inline constexpr tFlashEngineConfig kFlashEngine = {

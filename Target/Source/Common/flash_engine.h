@@ -5,8 +5,9 @@
  * A port uses it from its flash.h, in this order:
  *   1. #define FLASH_WRITE_BLOCK_SIZE and BOOT_FLASH_VECTOR_TABLE_CS_OFFSET;
  *   2. #include "flash_engine.h";
- *   3. the layout table: `inline constexpr tFlashSector flashLayout[] = { ... };` (or, with
- *      BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0, #include "flash_layout.h", the board's table);
+ *   3. the layout table `flashLayout`: an array of tFlashSector, or written as runs of equal
+ *      rows with FlashLayoutOf (below); with BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0 the board's
+ *      table from #include "flash_layout.h" instead;
  *   4. `inline constexpr tFlashEngineConfig kFlashEngine = { ... };`.
  * and implements in its flash.cpp the family steps:
  *   kvr_bool FlashProgramUnits(const tFlashBlockInfo *block, kvr_int32u first, kvr_int32u end);
@@ -46,6 +47,48 @@ struct tFlashSector {
   kvr_int32u sector_size;
   kvr_int8u  sector_num;
 };
+
+/* A run of equal rows, as layout tables are written: `count` rows of `size` bytes from `start`
+ * on, numbered from `first_num` up (ports that erase by page leave the numbers out). */
+struct tFlashRun {
+  kvr_int32u count;
+  kvr_int32u size;
+  kvr_addr   start;
+  kvr_int8u  first_num;
+};
+
+/* A layout table of N rows, indexed and iterated like an array. */
+template <kvr_int32u N>
+struct tFlashLayout {
+  tFlashSector rows[N];
+  constexpr const tFlashSector &operator[](kvr_int32u i) const { return rows[i]; }
+  constexpr const tFlashSector *begin() const { return rows; }
+  constexpr const tFlashSector *end() const { return rows + N; }
+};
+
+template <kvr_int32u R>
+consteval kvr_int32u FlashRowCount(const tFlashRun (&runs)[R])
+{
+  kvr_int32u n = 0U;
+  for (const tFlashRun &run : runs) n += run.count;
+  return n;
+}
+
+/* The rows of the runs, in order:
+ *   inline constexpr tFlashRun kFlashRuns[] = {{11U, 0x800U, 0x08002800U, 5U}, ...};
+ *   inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns); */
+template <kvr_int32u N, kvr_int32u R>
+consteval tFlashLayout<N> FlashLayoutOf(const tFlashRun (&runs)[R])
+{
+  tFlashLayout<N> layout{};
+  kvr_int32u i = 0U;
+  for (const tFlashRun &run : runs) {
+    for (kvr_int32u k = 0U; k < run.count; ++k, ++i) {
+      layout.rows[i] = {run.start + k * run.size, run.size, (kvr_int8u)(run.first_num + k)};
+    }
+  }
+  return layout;
+}
 
 /* A write buffer: the complete content that one block shall have. */
 struct tFlashBlockInfo {

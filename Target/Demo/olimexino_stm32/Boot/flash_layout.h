@@ -1,21 +1,7 @@
-/* User program area of the Olimexino-STM32 (STM32F103, 128 KB) from 0x08008000: the flash driver uses this table
- * (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE) instead of its port's. */
+/* User program area of the Olimexino-STM32 (STM32F103, 128 KB) from 0x08008000; the flash driver
+ * uses it instead of its port's table (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE). */
 #ifndef KVR_FLASH_LAYOUT_H
 #define KVR_FLASH_LAYOUT_H
-
-inline constexpr tFlashSector flashLayout[] = {
-  {0x08008000U, 0x2000U},
-  {0x0800A000U, 0x2000U},
-  {0x0800C000U, 0x2000U},
-  {0x0800E000U, 0x2000U},
-  {0x08010000U, 0x2000U},
-  {0x08012000U, 0x2000U},
-  {0x08014000U, 0x2000U},
-  {0x08016000U, 0x2000U},
-  {0x08018000U, 0x2000U},
-  {0x0801A000U, 0x2000U},
-  {0x0801C000U, 0x2000U},
-  {0x0801E000U, 0x2000U},
-};
-
-#endif /* KVR_FLASH_LAYOUT_H */
+inline constexpr tFlashRun kFlashRuns[] = {{12U, 0x2000U, 0x08008000U, 0U}};
+inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
+#endif

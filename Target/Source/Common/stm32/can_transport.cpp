@@ -34,7 +34,7 @@ void CanInit(void)
   const kvr_bool found = CanGetSpeedConfig((kvr_int16u)(BOOT_COM_CAN_BAUDRATE / 1000U), &prescaler, &tseg1, &tseg2);
   ASSERT_RT(found == KVR_TRUE);
 
-  canHandle.Instance = HAL_CAN_Instance(stm32CanPort.can_base[BOOT_COM_CAN_CHANNEL_INDEX]);
+  canHandle.Instance = Stm32Instance<CAN_TypeDef>(stm32CanPort.can_base[BOOT_COM_CAN_CHANNEL_INDEX]);
   canHandle.Init.Prescaler = prescaler;
   canHandle.Init.Mode = CAN_MODE_NORMAL;
   canHandle.Init.SyncJumpWidth = CAN_SJW_1TQ;

@@ -9,6 +9,8 @@ namespace {
 
 constexpr kvr_int32u kUnit = kFlashEngine.program_unit;
 static_assert(kUnit == 4U || kUnit == 8U, "STM32 programs words or double words");
+/* The page of the families that erase pages (the sector families never use it). */
+constexpr kvr_int32u kPage = (kFlashEngine.erase_unit != 0U) ? kFlashEngine.erase_unit : 1U;
 
 kvr_int32u WordAt(const kvr_int8u *bytes)
 {
@@ -33,8 +35,8 @@ kvr_int32u FlashBankSize(void)
 kvr_int32u FlashGetPage(kvr_addr address)
 {
   const kvr_int32u bank = FlashBankSize();
-  if (address < kStm32FlashBase + bank) return (address - kStm32FlashBase) / kFlashEngine.erase_unit;
-  return (address - bank - kStm32FlashBase) / kFlashEngine.erase_unit;
+  if (address < kStm32FlashBase + bank) return (address - kStm32FlashBase) / kPage;
+  return (address - bank - kStm32FlashBase) / kPage;
 }
 
 kvr_int32u FlashGetBank(kvr_addr address)
@@ -57,12 +59,12 @@ kvr_bool FlashErasePageRun(kvr_addr start, kvr_int32u count)
   FlashUnlock();
   for (kvr_int32u k = 0U; k < count; ++k) {
     CopService();
-    const kvr_addr page = start + k * kFlashEngine.erase_unit;
+    const kvr_addr page = start + k * kPage;
     FLASH_EraseInitTypeDef init = {};
     init.TypeErase = kStm32Family.erase_type;
     init.NbPages = 1U;
     if (kStm32Family.erase_step == tStm32EraseStep::kPageIndex) {
-      init.Page = (page - kStm32FlashBase) / kFlashEngine.erase_unit;
+      init.Page = (page - kStm32FlashBase) / kPage;
     } else if (kStm32Family.erase_step == tStm32EraseStep::kBankPage) {
       init.Banks = FlashGetBank(page);
       init.Page = FlashGetPage(page);
@@ -110,7 +112,7 @@ kvr_bool FlashEraseSectors(kvr_int8u first_sector, kvr_int8u last_sector)
     const kvr_addr start = FlashGetSectorBaseAddr(first_sector);
     const kvr_addr last = FlashGetSectorBaseAddr(last_sector);
     if (start == FLASH_INVALID_ADDRESS || last == FLASH_INVALID_ADDRESS || last < start) return KVR_FALSE;
-    const kvr_int32u count = (last + FlashGetSectorSize(last_sector) - start) / kFlashEngine.erase_unit;
+    const kvr_int32u count = (last + FlashGetSectorSize(last_sector) - start) / kPage;
     return FlashErasePageRun(start, (kvr_int16u)count);
   }
   kvr_bool result = KVR_TRUE;

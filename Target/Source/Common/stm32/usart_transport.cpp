@@ -23,7 +23,7 @@ void Rs232Init(void)
    * kernel clock divided by 1 are all the zero values. */
   init.BaudRate = BOOT_COM_RS232_BAUDRATE;
   init.TransferDirection = LL_USART_DIRECTION_TX_RX;
-  USART_TypeDef *usart = LL_USART_Instance(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
+  USART_TypeDef *usart = Stm32Instance<USART_TypeDef>(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
   (void)LL_USART_Init(usart, &init);
   if (stm32UsartPort.config_async_mode != KVR_NULL) {
     stm32UsartPort.config_async_mode(usart);
@@ -58,7 +58,7 @@ kvr_bool Rs232ReceivePacket(kvr_int8u *data, kvr_int8u *len)
 namespace {
 USART_TypeDef *Rs232Usart(void)
 {
-  return LL_USART_Instance(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
+  return Stm32Instance<USART_TypeDef>(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
 }
 
 kvr_int8u Rs232ReceiveByte(kvr_int8u *data)
