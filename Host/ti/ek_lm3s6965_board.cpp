@@ -1,8 +1,6 @@
 // The simulated EK-LM3S6965 for kavimor_ek_lm3s6965_host: 256 KB of flash in 1 KB erase
 // units, UART0 on the runner's pseudo-terminal, the select button on PF1, and an SD card
 // on SSI0 with its select on PD0.
-#include <memory>
-
 #include "nor_flash.h"
 #include "runner.h"
 #include "ti_host.h"
@@ -11,17 +9,19 @@ int BoardMain(void);
 
 namespace {
 
-std::unique_ptr<host::NorFlash> flash;
-std::unique_ptr<host::SdCardModel> card;
+// Live for the whole process and never destroyed: the memory map they register with
+// outlives no static of its own.
+host::NorFlash *flash;
+host::SdCardModel *card;
 
 bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error)
 {
   host::ti::ResetPeripherals();
-  flash = std::make_unique<host::NorFlash>(
-      host::NorFlash::Geometry{0x00000000U, host::NorFlash::Uniform(256U, 0x400U), 4U, 0xFFU}, "flash");
+  flash = new host::NorFlash(host::NorFlash::Geometry{0x00000000U, host::NorFlash::Uniform(256U, 0x400U), 4U, 0xFFU},
+                             "flash");
   if (!opt.flash.empty() && !flash->AttachFile(opt.flash, error)) return false;
   if (opt.has_cut) flash->CutAfter(opt.cut_after);
-  host::ti::SetFlash(flash.get());
+  host::ti::SetFlash(flash);
 
   if (link != nullptr) {
     host::ti::UartModel &uart = host::ti::Uart0();
@@ -36,12 +36,12 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
 
   if (!opt.sd.empty()) {
     try {
-      card = std::make_unique<host::SdCardModel>(host::SdCardModel::FromFile(opt.sd));
+      card = new host::SdCardModel(host::SdCardModel::FromFile(opt.sd));
     } catch (const std::exception &e) {
       *error = e.what();
       return false;
     }
-    host::ti::Ssi0().card = card.get();
+    host::ti::Ssi0().card = card;
   }
   return true;
 }
