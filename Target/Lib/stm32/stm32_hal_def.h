@@ -19,6 +19,13 @@ typedef enum
   SET = 1U
 } FlagStatus;
 
+/* The register block at a peripheral's base address, in the form the driver calls take. */
+template <typename T>
+inline T *Stm32Instance(uint32_t base)
+{
+  return reinterpret_cast<T *>(static_cast<uintptr_t>(base));
+}
+
 /* Milliseconds since start-up; the ports implement it on TimerGet. */
 uint32_t HAL_GetTick(void);
 

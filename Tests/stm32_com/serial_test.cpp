@@ -1,0 +1,163 @@
+// The STM32 serial transport of one family against the simulated USART: set-up, framing
+// through the driver, the bounded byte wait and the length assertion.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "boot.h"
+#include "fake_time.h"
+#include "host_sim.h"
+#include "host_usart.h"
+
+namespace {
+
+using Bytes = std::vector<kvr_int8u>;
+using host::stm32::Usart;
+using host::stm32::UsartSim;
+
+// The request buffer of the core with guard bytes behind it; static, as its address becomes
+// a kvr_addr in the driver's copy.
+constexpr std::size_t kGuard = 16;
+kvr_int8u request[BOOT_COM_RS232_RX_MAX_DATA + kGuard];
+
+UsartSim &Line() { return Usart(KVR_TEST_USART_BASE); }
+
+// One poll of the driver; the packet and its length when one was delivered.
+bool Poll(Bytes *packet, std::size_t expected_len)
+{
+  std::memset(request, 0xEE, sizeof request);
+#if (BOOT_CORE_VERSION_1_4_0 > 0)
+  const kvr_bool r = Rs232ReceivePacket(request);
+  const std::size_t n = expected_len;  // the older interface reports no length
+#else
+  kvr_int8u len = 0xEEU;
+  const kvr_bool r = Rs232ReceivePacket(request, &len);
+  const std::size_t n = len;
+#endif
+  EXPECT_TRUE(r == KVR_TRUE || r == KVR_FALSE);
+  for (std::size_t i = BOOT_COM_RS232_RX_MAX_DATA; i < sizeof request; i++) EXPECT_EQ(request[i], 0xEEU);
+  if (r != KVR_TRUE) return false;
+  packet->assign(request, request + n);
+  return true;
+}
+
+class Stm32Serial : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    host::stm32::ResetUsarts();
+    fake_time::Reset();
+    Rs232Init();
+    // Whatever an earlier test left half received is dropped at the first idle poll.
+    fake_time::now = 1000U;
+    Bytes ignored;
+    (void)Poll(&ignored, 0);
+    fake_time::Reset();
+  }
+};
+
+TEST_F(Stm32Serial, InitSetsBaudAndDirectionOnTheBoardsUsartOnly)
+{
+  const UsartSim &u = Line();
+  EXPECT_EQ(u.init_calls, 1);
+  EXPECT_TRUE(u.enabled);
+  EXPECT_EQ(u.init.BaudRate, 57600U);
+  EXPECT_EQ(u.init.TransferDirection, LL_USART_DIRECTION_TX_RX);
+  EXPECT_EQ(u.init.DataWidth | u.init.StopBits | u.init.Parity | u.init.HardwareFlowControl |
+                u.init.OverSampling | u.init.PrescalerValue,
+            0U);
+  EXPECT_EQ(u.async_mode_calls, KVR_TEST_ASYNC_MODE ? 1 : 0);
+}
+
+TEST_F(Stm32Serial, FramesThroughTheDriverWithResynchronisation)
+{
+  // 65 is dropped, 1 starts a one-byte frame; 0 is dropped; then a full frame of 64.
+  Bytes in{65, 1, 0x42, 0, 64};
+  for (int i = 0; i < 64; i++) in.push_back(static_cast<kvr_int8u>(0x80 + i));
+  Line().Receive(in);
+  std::vector<Bytes> got;
+  for (int i = 0; i < 200; i++) {
+    Bytes p;
+    if (Poll(&p, got.empty() ? 1U : 64U)) got.push_back(p);
+  }
+  ASSERT_EQ(got.size(), 2U);
+  EXPECT_EQ(got[0], Bytes{0x42});
+  Bytes full;
+  for (int i = 0; i < 64; i++) full.push_back(static_cast<kvr_int8u>(0x80 + i));
+  EXPECT_EQ(got[1], full);
+}
+
+TEST_F(Stm32Serial, PartialFrameDroppedAfterLimitAndRestTakenAsNewFrames)
+{
+  Bytes p;
+  Line().Receive({3, 0xA1});
+  EXPECT_FALSE(Poll(&p, 3));
+  EXPECT_FALSE(Poll(&p, 3));
+  fake_time::now = 101U;
+  EXPECT_FALSE(Poll(&p, 3));  // no character, more than 100 ms since the length byte
+  Line().Receive({0xA2, 1, 0x55});  // 0xA2 is no length; 1 is
+  EXPECT_FALSE(Poll(&p, 1));
+  EXPECT_FALSE(Poll(&p, 1));
+  ASSERT_TRUE(Poll(&p, 1));
+  EXPECT_EQ(p, Bytes{0x55});
+}
+
+TEST_F(Stm32Serial, TransmitFramesLengthZeroAndMaximum)
+{
+  static kvr_int8u response[64];
+  for (int i = 0; i < 64; i++) response[i] = static_cast<kvr_int8u>(i);
+  Rs232TransmitPacket(response, 0U);
+  EXPECT_EQ(Line().tx, Bytes{0});
+  Line().tx.clear();
+  Rs232TransmitPacket(response, 64U);
+  ASSERT_EQ(Line().tx.size(), 65U);
+  EXPECT_EQ(Line().tx[0], 64U);
+  EXPECT_TRUE(std::equal(response, response + 64, Line().tx.begin() + 1));
+  EXPECT_GE(fake_time::cop_calls, 64);
+}
+
+TEST_F(Stm32Serial, ResponseLongerThanTransportAllowsReachesAssertion)
+{
+  static kvr_int8u response[65];
+  EXPECT_THROW(Rs232TransmitPacket(response, 65U), host::AssertionFailed);
+  EXPECT_TRUE(Line().tx.empty());
+}
+
+TEST_F(Stm32Serial, StuckTransmitterCostsBoundedWaitPerByteAndKeepsWaitingByte)
+{
+  static kvr_int8u response[3] = {0xFF, 0x00, 0x10};
+  Line().stuck = true;
+  fake_time::step = 1U;  // every look at the clock takes a millisecond
+  Rs232TransmitPacket(response, 3U);
+  const kvr_int32u elapsed = fake_time::now;
+  const kvr_int32u limit = KVR_TEST_TX_TIMEOUT_MS;
+  // Four characters, each given up after its own bounded wait.
+  EXPECT_GE(elapsed, 4U * limit);
+  EXPECT_LE(elapsed, 4U * (limit + 4U));
+  // The watchdog is served in every turn of the wait, except on the port that does not.
+  const int per_data_byte = 3;
+  if (KVR_TEST_TX_WAIT_COP) {
+    EXPECT_GE(fake_time::cop_calls, per_data_byte + 4 * static_cast<int>(limit));
+  } else {
+    EXPECT_EQ(fake_time::cop_calls, per_data_byte);
+  }
+  // The character in the data register was never written over.
+  EXPECT_EQ(Line().overwritten, 0);
+  Line().Unstick();
+  EXPECT_EQ(Line().tx, Bytes{3});
+}
+
+TEST_F(Stm32Serial, TransmitterFreeAgainSendsTheNextFrameWhole)
+{
+  static kvr_int8u response[2] = {0xFF, 0x01};
+  Line().stuck = true;
+  fake_time::step = 1U;
+  Rs232TransmitPacket(response, 2U);
+  Line().Unstick();
+  Line().tx.clear();
+  Rs232TransmitPacket(response, 2U);
+  EXPECT_EQ(Line().tx, (Bytes{2, 0xFF, 0x01}));
+}
+
+}  // namespace
