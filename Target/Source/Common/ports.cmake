@@ -20,3 +20,17 @@ endfunction()
 function(kvr_stm32_host_sources out)
   set(${out} ${KVR_ROOT}/Host/stm32/stm32_sim.cpp PARENT_SCOPE)
 endfunction()
+
+# kvr_stm32_transports(<port folder> <sources var>)
+#   The serial and CAN transports of the STM32 port in Target/Source/<port folder>: the shared
+#   serial frame and CAN timing, the shared STM32 USART and bxCAN transports, and the folder's
+#   family data (rs232.cpp, and can.cpp where the family has a CAN port).
+function(kvr_stm32_transports folder srcs_out)
+  set(common ${KVR_CORE_DIR}/Common)
+  set(srcs ${common}/rs232_frame.cpp ${common}/can_timing.cpp ${common}/stm32/usart_transport.cpp
+    ${common}/stm32/can_transport.cpp ${KVR_CORE_DIR}/${folder}/rs232.cpp)
+  if(EXISTS ${KVR_CORE_DIR}/${folder}/can.cpp)
+    list(APPEND srcs ${KVR_CORE_DIR}/${folder}/can.cpp)
+  endif()
+  set(${srcs_out} ${srcs} PARENT_SCOPE)
+endfunction()
