@@ -40,7 +40,7 @@ bool Erase(kvr_addr addr)
   return true;
 }
 
-kvr_int32u BankSize() { return State().size_kb * 1024U / 2U; }
+[[maybe_unused]] kvr_int32u BankSize() { return State().size_kb * 1024U / 2U; }
 
 }  // namespace
 

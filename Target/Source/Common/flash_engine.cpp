@@ -56,12 +56,19 @@ static_assert(kFlashEngine.erase != tFlashEraseKind::kByPage || kFlashEngine.era
 
 /* The buffer for the first block of the user program (vector table and checksum word), kept
  * until FlashDone, and the buffer for any other block. Static: their addresses become kvr_addr. */
+/* Whether the port gave an optional function of its configuration. */
+template <typename F>
+bool Present(F function)
+{
+  return function != KVR_NULL;
+}
+
 tFlashBlockInfo bootBlockInfo = {FLASH_INVALID_ADDRESS, {}};
 tFlashBlockInfo blockInfo = {FLASH_INVALID_ADDRESS, {}};
 
 kvr_addr FlashTranslate(kvr_addr addr)
 {
-  return (kFlashEngine.translate != KVR_NULL) ? kFlashEngine.translate(addr) : addr;
+  return Present(kFlashEngine.translate) ? kFlashEngine.translate(addr) : addr;
 }
 
 kvr_addr BlockBase(kvr_addr addr) { return addr - (addr % FLASH_WRITE_BLOCK_SIZE); }
@@ -179,7 +186,7 @@ kvr_bool FlashEraseRange(kvr_addr addr, kvr_int32u len)
 
 void FlashInit(void)
 {
-  if (kFlashEngine.init_hook != KVR_NULL) kFlashEngine.init_hook();
+  if (Present(kFlashEngine.init_hook)) kFlashEngine.init_hook();
   bootBlockInfo.base_addr = FLASH_INVALID_ADDRESS;
   blockInfo.base_addr = FLASH_INVALID_ADDRESS;
 }
@@ -217,7 +224,7 @@ kvr_bool FlashWriteChecksum(void)
   kvr_int32u words[8];
   for (kvr_int8u i = 0U; i < kFlashEngine.checksum_words; ++i) words[i] = WordOf(&bootBlockInfo.data[4U * i]);
   const kvr_int32u cs = FlashChecksumOf(words, kFlashEngine.checksum_words, kFlashEngine.checksum);
-  static kvr_int8u bytes[4];
+  kvr_int8u bytes[4];
   for (kvr_int32u i = 0U; i < 4U; ++i) bytes[i] = (kvr_int8u)(cs >> (8U * i));
   return FlashWrite(kUserBase + BOOT_FLASH_VECTOR_TABLE_CS_OFFSET, 4U, bytes);
 }
@@ -241,7 +248,7 @@ kvr_bool FlashDone(void)
   if (bootBlockInfo.base_addr != FLASH_INVALID_ADDRESS) {
     if (FlashWriteBlock(&bootBlockInfo) == KVR_FALSE) return KVR_FALSE;
   }
-  if (kFlashEngine.done_hook != KVR_NULL) kFlashEngine.done_hook();
+  if (Present(kFlashEngine.done_hook)) kFlashEngine.done_hook();
   return KVR_TRUE;
 }
 
