@@ -66,14 +66,16 @@ kvr_bool comRequestInProgress = KVR_FALSE;
 kvr_bool comNetActivationPending = KVR_FALSE;
 #endif
 
-void ComHandOver(tComInterfaceId id, kvr_bool received, kvr_int8u len)
+/* `len` is read only after the receive call has filled it: the two are separate arguments
+ * of one call, evaluated in no fixed order. */
+void ComHandOver(tComInterfaceId id, kvr_bool received, const kvr_int8u *len)
 {
   if (received == KVR_TRUE) {
     comActiveInterface = id;
 #if (BOOT_COM_NET_ENABLE > 0)
     comRequestInProgress = KVR_TRUE;
 #endif
-    XcpPacketReceived(xcpCtoReqPacket, len);
+    XcpPacketReceived(xcpCtoReqPacket, *len);
 #if (BOOT_COM_NET_ENABLE > 0)
     comRequestInProgress = KVR_FALSE;
     if (comNetActivationPending == KVR_TRUE) {
@@ -124,17 +126,17 @@ void ComTask(void)
 #else
   kvr_int8u len = 0;
 #if (BOOT_COM_CAN_ENABLE > 0)
-  ComHandOver(COM_IF_CAN, CanReceivePacket(xcpCtoReqPacket, &len), len);
+  ComHandOver(COM_IF_CAN, CanReceivePacket(xcpCtoReqPacket, &len), &len);
 #endif
 #if (BOOT_COM_RS232_ENABLE > 0)
-  ComHandOver(COM_IF_RS232, Rs232ReceivePacket(xcpCtoReqPacket, &len), len);
+  ComHandOver(COM_IF_RS232, Rs232ReceivePacket(xcpCtoReqPacket, &len), &len);
 #endif
 #if (BOOT_COM_USB_ENABLE > 0)
-  ComHandOver(COM_IF_USB, UsbReceivePacket(xcpCtoReqPacket, &len), len);
+  ComHandOver(COM_IF_USB, UsbReceivePacket(xcpCtoReqPacket, &len), &len);
 #endif
 #if (BOOT_COM_NET_ENABLE > 0)
   /* Runs the TCP/IP stack; its call-back hands TCP requests to the XCP slave itself. */
-  ComHandOver(COM_IF_NET, NetReceivePacket(xcpCtoReqPacket, &len), len);
+  ComHandOver(COM_IF_NET, NetReceivePacket(xcpCtoReqPacket, &len), &len);
 #endif
 #endif
 }

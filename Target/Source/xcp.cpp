@@ -26,6 +26,17 @@ struct tXcpInfo {
 /* Static: its address is handed to CpuMemCopy as the upload destination. */
 tXcpInfo xcpInfo;
 
+/* Length of the request being served; -1 where the transport does not report it (older
+ * interface generation). */
+kvr_int16s xcpRequestLen = -1;
+
+/* A programming request must carry every data byte it announces: bytes past its end are
+ * whatever an earlier request left in the buffer and must never reach the flash. */
+kvr_bool XcpRequestHolds(kvr_int16s needed)
+{
+  return ((xcpRequestLen < 0) || (xcpRequestLen >= needed)) ? KVR_TRUE : KVR_FALSE;
+}
+
 /* Reached by GET_ID and a following UPLOAD through the MTA. */
 const kvr_char xcpStationId[] = XCP_STATION_ID_STRING;
 
@@ -219,9 +230,17 @@ void XcpCmdProgramClear(const kvr_int8u *data)
 
 void XcpCmdProgram(const kvr_int8u *data)
 {
+  if (XcpRequestHolds(2) == KVR_FALSE) {
+    XcpSetCtoError(XCP_ERR_CMD_SYNTAX);
+    return;
+  }
   const kvr_int8u n = data[1];
   if ((kvr_int16s)n > (kvr_int16s)(XcpMaxCto() - 2)) {
     XcpSetCtoError(XCP_ERR_OUT_OF_RANGE);
+    return;
+  }
+  if (XcpRequestHolds((kvr_int16s)(2 + n)) == KVR_FALSE) {
+    XcpSetCtoError(XCP_ERR_CMD_SYNTAX);
     return;
   }
   XcpSetCtoOk();
@@ -243,6 +262,10 @@ void XcpCmdProgramMax(const kvr_int8u *data)
 {
   /* No size check: the request fills the whole packet (MAX_CTO is at least 1). */
   const kvr_int16s n = (kvr_int16s)(XcpMaxCto() - 1);
+  if (XcpRequestHolds((kvr_int16s)(1 + n)) == KVR_FALSE) {
+    XcpSetCtoError(XCP_ERR_CMD_SYNTAX);
+    return;
+  }
   if (NvmWrite((kvr_addr)xcpInfo.mta, (kvr_int32u)n, const_cast<kvr_int8u *>(&data[1])) == KVR_FALSE) {
     XcpSetCtoError(XCP_ERR_GENERIC);
     return;
@@ -321,9 +344,14 @@ kvr_bool XcpIsConnected(void) { return (xcpInfo.connected != 0U) ? KVR_TRUE : KV
 #if (BOOT_CORE_VERSION_1_4_0 > 0)
 void XcpPacketReceived(kvr_int8u *data) { XcpHandleRequest(data); }
 #else
-/* The length is not needed: every command takes its parameters from the bytes its layout
- * defines. */
-void XcpPacketReceived(kvr_int8u *data, kvr_int8u len) { XcpHandleRequest(data); }
+/* Commands take their parameters from the bytes their layout defines; the length only
+ * guards the programming commands against requests shorter than their data. */
+void XcpPacketReceived(kvr_int8u *data, kvr_int8u len)
+{
+  xcpRequestLen = (kvr_int16s)len;
+  XcpHandleRequest(data);
+  xcpRequestLen = -1;
+}
 #endif
 
 void XcpPacketTransmitted(void) { xcpInfo.ctoPending = 0; }

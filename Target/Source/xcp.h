@@ -27,6 +27,7 @@
 #define XCP_ERR_CMD_SYNCH      (0x00U)
 #define XCP_ERR_CMD_BUSY       (0x10U)
 #define XCP_ERR_CMD_UNKNOWN    (0x20U)
+#define XCP_ERR_CMD_SYNTAX     (0x21U)
 #define XCP_ERR_OUT_OF_RANGE   (0x22U)
 #define XCP_ERR_ACCESS_LOCKED  (0x25U)
 #define XCP_ERR_PAGE_NOT_VALID (0x26U)

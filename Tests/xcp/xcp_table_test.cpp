@@ -207,6 +207,18 @@ std::vector<Row> CommonRows()
                     Err(XCP_ERR_CMD_UNKNOWN), ""});
   }
 
+#if (BOOT_CORE_VERSION_1_4_0 == 0)
+  // A programming request shorter than the data it announces writes nothing: the missing
+  // bytes would be stale buffer contents.
+  rows.push_back({"ProgramShorterThanItsCountWritesNothing", kPrimary, kNone, {Connect(), SetMta(kB), Program(6)},
+                  Bytes{XCP_CMD_PROGRAM, 6, 0x11, 0x22}, Err(XCP_ERR_CMD_SYNTAX), ""});
+  rows.push_back({"ProgramZeroWithoutCountByteDoesNotEndProgramming", kPrimary, kNone, {Connect()},
+                  Bytes{XCP_CMD_PROGRAM}, Err(XCP_ERR_CMD_SYNTAX), ""});
+  rows.push_back({"ProgramMaxShorterThanPacketWritesNothing", kPrimary, kNone,
+                  {Connect(), SetMta(kB), ProgramMax(MaxRx(Primary()))}, Bytes{XCP_CMD_PROGRAM_MAX, 0x11},
+                  Err(XCP_ERR_CMD_SYNTAX), ""});
+#endif
+
 #if (BOOT_FILE_SYS_ENABLE > 0)
   rows.push_back({"ConnectDuringFileUpdateBusy", kPrimary, kFileBusy, {}, Connect(), Err(XCP_ERR_CMD_BUSY), ""});
   rows.push_back({"RefusedConnectLeavesSlaveDisconnected", kPrimary, kFileBusy, {Connect()},
