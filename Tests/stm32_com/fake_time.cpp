@@ -31,4 +31,5 @@ void CpuMemCopy(kvr_addr dest, kvr_addr src, kvr_int16u len)
   }
 }
 
-uint32_t HAL_GetTick(void) { return fake_time::now; }
+// The ports give the HAL its tick from TimerGet.
+uint32_t HAL_GetTick(void) { return TimerGet(); }

@@ -23,14 +23,26 @@ endfunction()
 
 # kvr_stm32_transports(<port folder> <sources var>)
 #   The serial and CAN transports of the STM32 port in Target/Source/<port folder>: the shared
-#   serial frame and CAN timing, the shared STM32 USART and bxCAN transports, and the folder's
-#   family data (rs232.cpp, and can.cpp where the family has a CAN port).
+#   serial frame and CAN timing, the shared STM32 USART and bxCAN transports, the folder's
+#   family data (rs232.cpp, and can.cpp where the family has a CAN port), and the LL USART and
+#   HAL CAN calls: the chip's register code in firmware, the simulated USART and bxCAN on the
+#   host (LL_RCC_GetSystemClocksFreq then comes from Host/stm32/host_rcc_clocks.cpp).
 function(kvr_stm32_transports folder srcs_out)
   set(common ${KVR_CORE_DIR}/Common)
   set(srcs ${common}/rs232_frame.cpp ${common}/can_timing.cpp ${common}/stm32/usart_transport.cpp
     ${common}/stm32/can_transport.cpp ${KVR_CORE_DIR}/${folder}/rs232.cpp)
+  if(KVR_TARGET STREQUAL "host")
+    list(APPEND srcs ${KVR_ROOT}/Host/stm32/host_usart.cpp ${KVR_ROOT}/Host/stm32/host_rcc_clocks.cpp)
+  else()
+    list(APPEND srcs ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_usart.cpp)
+  endif()
   if(EXISTS ${KVR_CORE_DIR}/${folder}/can.cpp)
     list(APPEND srcs ${KVR_CORE_DIR}/${folder}/can.cpp)
+    if(KVR_TARGET STREQUAL "host")
+      list(APPEND srcs ${KVR_ROOT}/Host/stm32/host_bxcan.cpp)
+    else()
+      list(APPEND srcs ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_can.cpp)
+    endif()
   endif()
   set(${srcs_out} ${srcs} PARENT_SCOPE)
 endfunction()
