@@ -8,5 +8,7 @@ kvr_bool   NvmErase(kvr_addr addr, kvr_int32u len);
 kvr_bool   NvmVerifyChecksum(void);
 kvr_addr   NvmGetUserProgBaseAddress(void);
 kvr_bool   NvmDone(void);
+/* Empties the write buffers as NvmInit does; nothing in the system calls it. */
+void       NvmReinit(void);
 
 #endif /* KVR_NVM_H */

@@ -54,8 +54,6 @@ static_assert(BOOT_FLASH_VECTOR_TABLE_CS_OFFSET >= 4U * (kFlashEngine.checksum_w
 static_assert(kFlashEngine.erase != tFlashEraseKind::kByPage || kFlashEngine.erase_unit != 0U,
               "page erase needs a page size");
 
-/* The buffer for the first block of the user program (vector table and checksum word), kept
- * until FlashDone, and the buffer for any other block. Static: their addresses become kvr_addr. */
 /* Whether the port gave an optional function of its configuration. */
 template <typename F>
 bool Present(F function)
@@ -63,8 +61,11 @@ bool Present(F function)
   return function != KVR_NULL;
 }
 
-tFlashBlockInfo bootBlockInfo = {FLASH_INVALID_ADDRESS, {}};
-tFlashBlockInfo blockInfo = {FLASH_INVALID_ADDRESS, {}};
+/* The buffer for the first block of the user program (vector table and checksum word), kept
+ * until FlashDone, and the buffer for any other block. Static: their addresses become kvr_addr.
+ * Zero-initialised (no copy in flash); NvmInit empties both before any use. */
+tFlashBlockInfo bootBlockInfo;
+tFlashBlockInfo blockInfo;
 
 kvr_addr FlashTranslate(kvr_addr addr)
 {
