@@ -40,6 +40,8 @@ void SdSpiPowerOn(void)
   GPIOPadConfigSet(kSelectPort, kSelectPin, GPIO_STRENGTH_4MA, GPIO_PIN_TYPE_STD_WPU);
   GPIOPinWrite(kSelectPort, kSelectPin, kSelectPin);
   SsiPinsToPeripheral(kSsiPins);
+  /* Configured only while disabled: a repeated initialisation finds it running. */
+  SSIDisable(kSsi);
   ConfigureSsi(kSlowClockHz);
   SSIEnable(kSsi);
 }
