@@ -14,9 +14,6 @@ constexpr kvr_addr kFlashBase = 0x08000000U;
 constexpr bool kWordFamily = KVR_STM32_FAMILY != KVR_STM32_G0 && KVR_STM32_FAMILY != KVR_STM32_L4;
 constexpr bool kSectorFamily =
     KVR_STM32_FAMILY == KVR_STM32_F2 || KVR_STM32_FAMILY == KVR_STM32_F4 || KVR_STM32_FAMILY == KVR_STM32_F7;
-// F2, F4 and F7 only clear bits when a programmed word is programmed again; the others raise a
-// programming error for a location that is not erased.
-constexpr bool kReportsNotErased = !kSectorFamily;
 
 kvr_int8u flash_size_word[0x20];
 
@@ -137,7 +134,8 @@ HAL_StatusTypeDef HAL_FLASH_Program(uint32_t TypeProgram, uint32_t Address, uint
   if (!c.flash->Contains(Address, len) || Address % len != 0U) return HAL_ERROR;
   const bool ok = (len == 8U) ? c.flash->Program64(Address, Data) : c.flash->Program32(Address, static_cast<kvr_int32u>(Data));
   if (ok) c.ops.push_back({'P', Address});
-  return (!ok && host::stm32::kReportsNotErased) ? HAL_ERROR : HAL_OK;
+  // Strict erase before program: a unit that was not erased is a programming error.
+  return (!ok && c.report_program_errors) ? HAL_ERROR : HAL_OK;
 }
 
 HAL_StatusTypeDef HAL_FLASHEx_Erase(FLASH_EraseInitTypeDef *pEraseInit, uint32_t *SectorError)

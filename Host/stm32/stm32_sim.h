@@ -23,6 +23,7 @@ struct Chip {
   NorFlash *flash = nullptr;
   kvr_int32u size_kb = 0U;
   bool locked = true;
+  bool report_program_errors = true;  // false: a failed unit goes unreported, as a silent cell fault
   int unlocks = 0;
   int locks = 0;
   kvr_int32u rcc_apb2enr = 0U;   // F0: bit 0 SYSCFG clock

@@ -277,6 +277,19 @@ TEST_F(Stm32Flash, ProgrammingOverUnerasedFlashFails)
   EXPECT_EQ(NvmDone(), KVR_FALSE);
 }
 
+TEST_F(Stm32Flash, UnitThatReadsBackWrongFailsTheBlockAtOnce)
+{
+  ASSERT_EQ(NvmErase(kBase, 4U * kBlock), KVR_TRUE);
+  ASSERT_EQ(Write(kBase + 2U * kBlock, kBlock), KVR_TRUE);
+  host::stm32::State().report_program_errors = false;  // the HAL says OK, the cells stay erased
+  flash_->FailAt(flash_->Operations() + 3U);
+  EXPECT_EQ(NvmDone(), KVR_FALSE);
+  EXPECT_TRUE(flash_->IsErased(kBase + 2U * kBlock + 2U * kFlashEngine.program_unit, kFlashEngine.program_unit));
+  EXPECT_TRUE(flash_->IsErased(kBase + 2U * kBlock + 3U * kFlashEngine.program_unit, kBlock - 3U * kFlashEngine.program_unit))
+      << "programming went on after a unit read back wrong";
+  EXPECT_EQ(host::stm32::State().locks, host::stm32::State().unlocks);
+}
+
 TEST_F(Stm32Flash, NvmInitDropsBufferedData)
 {
   ASSERT_EQ(NvmErase(kBase, 4U * kBlock), KVR_TRUE);

@@ -7,7 +7,8 @@
 
 #define FLASH_WRITE_BLOCK_SIZE (512U)
 #define FLASH_ERASE_PAGE_SIZE (0x400U)
-/* Signature checksum word: the first word behind the vector table. */
+/* Signature checksum word: the first word behind the vector table, 0xEC behind the 59-word
+ * start-up table; a board built with the 67-word table sets 0x10C in its kvr_conf. */
 #ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
 #define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0xECU)
 #endif
