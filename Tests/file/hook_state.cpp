@@ -1,4 +1,5 @@
-// Shared state of the test hooks, and the transport query the file module asks.
+// Shared state of the test hooks, and (unless the real com module is linked) the transport
+// query the file module asks.
 #include "hook_state.h"
 
 #include "boot.h"
@@ -22,4 +23,6 @@ std::string LogText()
 
 }  // namespace filetest
 
+#if !defined(KVR_REAL_COM)
 kvr_bool ComIsConnected(void) { return filetest::hooks().connected ? KVR_TRUE : KVR_FALSE; }
+#endif

@@ -111,6 +111,7 @@ struct DirPos {
   DWORD   clust;     /* cluster of the current entry, 0 in a FAT12/16 root */
   DWORD   sect;      /* sector of the current entry */
   DWORD   blk_ofs;   /* offset of the entry's first long-name entry */
+  DWORD   hops;      /* clusters followed: a chain longer than the volume loops */
   bool    has_lfn;   /* LfnBuf holds the entry's long name */
   BYTE    attr;      /* of the entry found */
   DWORD   obj_clust;
@@ -510,7 +511,9 @@ FRESULT DirSeek(DirPos *dp, DWORD ofs)
     dp->sect = fs->dirbase + ofs / SS;
   } else {
     const DWORD bcs = (DWORD)fs->csize * SS;
+    dp->hops = 0;
     while (ofs >= bcs) {
+      if (++dp->hops >= fs->n_fatent) return FR_INT_ERR;
       clst = GetFat(fs, clst);
       if (clst == DISK_FAIL) return FR_DISK_ERR;
       if (!ValidCluster(fs, clst)) return FR_INT_ERR;
@@ -556,6 +559,7 @@ FRESULT DirNext(DirPos *dp, bool stretch)
     if (dp->clust == 0) {
       if (ofs / SZDIRE >= fs->n_rootdir) return FR_NO_FILE;
     } else if ((ofs / SS) % fs->csize == 0) {
+      if (++dp->hops >= fs->n_fatent) return FR_INT_ERR;
       DWORD clst = GetFat(fs, dp->clust);
       if (clst == DISK_FAIL) return FR_DISK_ERR;
       if (clst < 2) return FR_INT_ERR;
