@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board_side.h"
 #include "boot.h"
 #include "fake_port.h"
 #include "fat_image.h"
@@ -15,16 +16,12 @@
 #include "host_disk.h"
 #include "host_sim.h"
 
-const kvr_char firmwareFilename[] = "/userapp_olimex_stm32p405.srec";
-
 namespace {
-std::string echo;   // what the hooks echo on the serial link
-}
 
-void FileLogEchoChar(kvr_char c) { echo += c; }
-void FileLogEchoDrain(void) {}
-
-namespace {
+using e2e::Bin;
+using e2e::echo;
+using e2e::Hex;
+using e2e::WithCrLf;
 
 struct Region {
   kvr_addr base;
@@ -42,24 +39,6 @@ struct Fixture {
 
 void PrintTo(const Fixture &f, std::ostream *os) { *os << f.name; }
 
-std::string Bin(std::size_t n, unsigned seed)
-{
-  std::string s(n, '\0');
-  unsigned x = seed * 2654435761u + 1;
-  for (char &c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return s;
-}
-
-std::string Hex(kvr_addr a)
-{
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08X", a);
-  return b;
-}
-
 class FileUpdateFromImage : public testing::TestWithParam<Fixture> {
  protected:
   void SetUp() override
@@ -75,28 +54,13 @@ class FileUpdateFromImage : public testing::TestWithParam<Fixture> {
   }
   void TearDown() override { host::DiskDetach(); }
 
-  // The S-record file of the fixture's binaries, made by the real tools.
   std::string MakeSrec(const Fixture &f)
   {
-    std::string inputs;
+    std::vector<e2e::Part> parts;
     for (std::size_t i = 0; i < f.regions.size(); ++i) {
-      const std::string bin = dir_ + "/part" + std::to_string(i) + ".bin";
-      fatimg::WriteFile(bin, Bin(f.regions[i].size, static_cast<unsigned>(i + 1)));
-      inputs += " '" + bin + "' -binary -offset " + Hex(f.regions[i].base);
+      parts.push_back({f.regions[i].base, Bin(f.regions[i].size, static_cast<unsigned>(i + 1))});
     }
-    const std::string out = dir_ + "/app.srec";
-    std::string cmd;
-    if (f.tool == "srec_cat") {
-      cmd = "srec_cat" + inputs + " -o '" + out + "' -motorola";
-    } else {
-      cmd = "objcopy -I binary -O srec " + f.tool + " --change-addresses=" + Hex(f.regions[0].base) + " '" + dir_ +
-            "/part0.bin' '" + out + "'";
-    }
-    int status = 0;
-    const std::string msg = fatimg::Run(cmd, &status);
-    EXPECT_EQ(0, status) << cmd << "\n" << msg;
-    if (f.crlf) fatimg::Run("sed -i 's/$/\\r/' '" + out + "'");
-    return out;
+    return e2e::MakeSrec(dir_, parts, f.tool, f.crlf);
   }
 
   // Inserts the card, starts the bootloader's file module and runs an update to its end.
@@ -124,13 +88,6 @@ class FileUpdateFromImage : public testing::TestWithParam<Fixture> {
   fatimg::Image img_;
   std::string srec_;
 };
-
-std::string WithCrLf(const std::string &s)
-{
-  std::string out;
-  for (char c : s) out += (c == '\n') ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
 
 TEST_P(FileUpdateFromImage, ProgramsTheBinaryLogsAndDeletesTheFile)
 {
