@@ -1,11 +1,9 @@
-/* Flash driver of the STM32F0 port (Cortex-M0): pages of 0x800 (STM32F091) or 0x400 (STM32F051) erased by table row, words programmed; no vector table offset register.
- * The write-block engine does the rest. */
+/* Flash driver of the STM32F0 port (Cortex-M0): pages of 0x800 (STM32F091) or 0x400
+ * (STM32F051) erased by table row, words programmed. The write-block engine and the shared
+ * STM32 steps do the rest. */
 #ifndef KVR_FLASH_H
 #define KVR_FLASH_H
 
-#include "family.h"
-
-#define FLASH_WRITE_BLOCK_SIZE (512U)
 /* Erase unit: 2 KB pages on the STM32F091, 1 KB on the 64 KB STM32F051. */
 #ifndef FLASH_ERASE_BLOCK_SIZE
 #if defined(BOOT_NVM_SIZE_KB) && (BOOT_NVM_SIZE_KB <= 64)
@@ -15,15 +13,10 @@
 #endif
 #endif
 /* Signature checksum word: the first word behind the vector table. */
-#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
-#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0xC0U)
-#endif
+#define STM32_FLASH_CS_OFFSET (0xC0U)
+#include "stm32_flash.h"
 
-#include "flash_engine.h"
-
-#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
-#include "flash_layout.h"
-#else
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE == 0)
 /* Nucleo-F091RC (256 KB): 2 KB rows up to 0x08008000, then 32 KB rows. */
 inline constexpr tFlashRun kFlashRuns[] = {
   {11U, 0x800U, 0x08002800U, 5U},
@@ -32,9 +25,6 @@ inline constexpr tFlashRun kFlashRuns[] = {
 inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
-inline constexpr tFlashEngineConfig kFlashEngine = {
-  tFlashEraseKind::kBySectorNumber, FLASH_ERASE_BLOCK_SIZE, 4U, tFlashChecksumKind::kTwosComplement, 7U,
-  KVR_NULL, KVR_NULL, KVR_NULL,
-};
+inline constexpr tFlashEngineConfig kFlashEngine = Stm32FlashEngine(tFlashEraseKind::kBySectorNumber, FLASH_ERASE_BLOCK_SIZE, 4U);
 
 #endif /* KVR_FLASH_H */

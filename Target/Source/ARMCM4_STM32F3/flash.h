@@ -1,22 +1,14 @@
-/* Flash driver of the STM32F3 port (Cortex-M4): pages of 0x800 computed from the address, words programmed.
- * The write-block engine does the rest. */
+/* Flash driver of the STM32F3 port (Cortex-M4): pages of 0x800 computed from the address,
+ * words programmed. The write-block engine and the shared STM32 steps do the rest. */
 #ifndef KVR_FLASH_H
 #define KVR_FLASH_H
 
-#include "family.h"
-
-#define FLASH_WRITE_BLOCK_SIZE (512U)
 #define FLASH_ERASE_PAGE_SIZE (0x800U)
 /* Signature checksum word: the first word behind the vector table. */
-#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
-#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x188U)
-#endif
+#define STM32_FLASH_CS_OFFSET (0x188U)
+#include "stm32_flash.h"
 
-#include "flash_engine.h"
-
-#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
-#include "flash_layout.h"
-#else
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE == 0)
 /* STM32F303VC (256 KB) from 0x08004000. */
 inline constexpr tFlashRun kFlashRuns[] = {
   {15U, 0x4000U, 0x08004000U, 0U},
@@ -24,9 +16,6 @@ inline constexpr tFlashRun kFlashRuns[] = {
 inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
-inline constexpr tFlashEngineConfig kFlashEngine = {
-  tFlashEraseKind::kByPage, FLASH_ERASE_PAGE_SIZE, 4U, tFlashChecksumKind::kTwosComplement, 7U,
-  KVR_NULL, KVR_NULL, KVR_NULL,
-};
+inline constexpr tFlashEngineConfig kFlashEngine = Stm32FlashEngine(tFlashEraseKind::kByPage, FLASH_ERASE_PAGE_SIZE, 4U);
 
 #endif /* KVR_FLASH_H */

@@ -1,21 +1,13 @@
-/* Flash driver of the STM32F4 port (Cortex-M4): chip sectors erased by number, words programmed.
- * The write-block engine does the rest. */
+/* Flash driver of the STM32F4 port (Cortex-M4): chip sectors erased by number, words
+ * programmed. The write-block engine and the shared STM32 steps do the rest. */
 #ifndef KVR_FLASH_H
 #define KVR_FLASH_H
 
-#include "family.h"
-
-#define FLASH_WRITE_BLOCK_SIZE (512U)
 /* Signature checksum word: the first word behind the vector table. */
-#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
-#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x188U)
-#endif
+#define STM32_FLASH_CS_OFFSET (0x188U)
+#include "stm32_flash.h"
 
-#include "flash_engine.h"
-
-#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
-#include "flash_layout.h"
-#else
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE == 0)
 /* Olimex STM32-P405 and STM32-E407 (1 MB): sectors 2 to 11. */
 inline constexpr tFlashRun kFlashRuns[] = {
   {2U, 0x4000U, 0x08008000U, 2U},
@@ -25,9 +17,6 @@ inline constexpr tFlashRun kFlashRuns[] = {
 inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
-inline constexpr tFlashEngineConfig kFlashEngine = {
-  tFlashEraseKind::kBySectorNumber, 0U, 4U, tFlashChecksumKind::kTwosComplement, 7U,
-  KVR_NULL, KVR_NULL, KVR_NULL,
-};
+inline constexpr tFlashEngineConfig kFlashEngine = Stm32FlashEngine(tFlashEraseKind::kBySectorNumber, 0U, 4U);
 
 #endif /* KVR_FLASH_H */

@@ -1,28 +1,20 @@
-/* Flash driver of the STM32F7 port (Cortex-M7): chip sectors erased by number, words programmed.
- * The write-block engine does the rest. */
+/* Flash driver of the STM32F7 port (Cortex-M7): chip sectors erased by number, words
+ * programmed. The write-block engine and the shared STM32 steps do the rest. */
 #ifndef KVR_FLASH_H
 #define KVR_FLASH_H
 
-#include "family.h"
-
-#define FLASH_WRITE_BLOCK_SIZE (512U)
 /* The first word behind the vector table: STM32F746 and STM32F767 tables differ in length. */
 #ifndef BOOT_NVM_SIZE_KB
 #error "kvr_conf.h: the STM32F7 port needs BOOT_NVM_SIZE_KB (1024 or 2048)"
 #endif
-#ifndef BOOT_FLASH_VECTOR_TABLE_CS_OFFSET
 #if (BOOT_NVM_SIZE_KB >= 2048)
-#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x1F8U)
+#define STM32_FLASH_CS_OFFSET (0x1F8U)
 #else
-#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x1C8U)
+#define STM32_FLASH_CS_OFFSET (0x1C8U)
 #endif
-#endif
+#include "stm32_flash.h"
 
-#include "flash_engine.h"
-
-#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE > 0)
-#include "flash_layout.h"
-#else
+#if (BOOT_FLASH_CUSTOM_LAYOUT_ENABLE == 0)
 /* Nucleo-F746ZG (1 MB): sectors 1 to 7; the Nucleo-F767ZI (2 MB) adds sectors 8 to 11. */
 inline constexpr tFlashRun kFlashRuns[] = {
   {3U, 0x8000U, 0x08008000U, 1U},
@@ -35,9 +27,6 @@ inline constexpr tFlashRun kFlashRuns[] = {
 inline constexpr auto flashLayout = FlashLayoutOf<FlashRowCount(kFlashRuns)>(kFlashRuns);
 #endif
 
-inline constexpr tFlashEngineConfig kFlashEngine = {
-  tFlashEraseKind::kBySectorNumber, 0U, 4U, tFlashChecksumKind::kTwosComplement, 7U,
-  KVR_NULL, KVR_NULL, KVR_NULL,
-};
+inline constexpr tFlashEngineConfig kFlashEngine = Stm32FlashEngine(tFlashEraseKind::kBySectorNumber, 0U, 4U);
 
 #endif /* KVR_FLASH_H */
