@@ -16,7 +16,6 @@ constexpr std::uint8_t kTokenData = 0xFEU;
 constexpr std::uint8_t kTokenMultiWrite = 0xFCU;
 constexpr std::uint8_t kTokenStop = 0xFDU;
 constexpr std::uint8_t kIllegal = 0x04U;
-constexpr int kInitPolls = 3;  // ACMD41/CMD1 calls until the card leaves idle state
 }  // namespace
 
 SdCardModel::SdCardModel(std::vector<kvr_int8u> image, Kind kind) : image_(std::move(image)), kind_(kind)
@@ -120,7 +119,7 @@ void SdCardModel::Command(const std::uint8_t f[6])
         break;
       }
       out_.insert(out_.end(), {R1(), 0x00U, 0x00U, static_cast<std::uint8_t>((arg >> 8) & 0x0FU),
-                               static_cast<std::uint8_t>(arg & 0xFFU)});
+                               static_cast<std::uint8_t>((arg & 0xFFU) ^ (bad_echo ? 0x01U : 0x00U))});
       break;
     case 55:
       if (kind_ == Kind::kMmc) {
@@ -136,7 +135,7 @@ void SdCardModel::Command(const std::uint8_t f[6])
         out_.push_back(static_cast<std::uint8_t>(R1() | kIllegal));
         break;
       }
-      if (++init_polls_ >= kInitPolls) idle_ = false;
+      if (++init_polls_ >= init_polls) idle_ = false;
       out_.push_back(R1());
       break;
     case 58:
@@ -193,7 +192,7 @@ void SdCardModel::Command(const std::uint8_t f[6])
       break;
     case 17:
       out_.push_back(R1());
-      QueueSector(SectorOf(arg));
+      if (!no_data_token) QueueSector(SectorOf(arg));
       break;
     case 18:
       out_.push_back(R1());
@@ -217,6 +216,7 @@ void SdCardModel::Command(const std::uint8_t f[6])
 kvr_int8u SdCardModel::Exchange(kvr_int8u in)
 {
   if (!selected_) return 0xFFU;  // the card does not drive its output while deselected
+  if (always_busy) return 0x00U;
 
   kvr_int8u result = 0xFFU;
   if (!out_.empty()) {

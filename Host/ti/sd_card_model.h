@@ -28,6 +28,12 @@ class SdCardModel {
   std::vector<std::uint8_t> commands;  // command indexes received, in order (ACMDs + 0x80)
   int busy_after_write = 2;            // busy bytes after a data response
   bool reject_writes = false;          // data response "write error"
+  // Faults: initialisation that never ends, a wrong CMD8 echo, a card that holds its data
+  // line low (busy) for ever, a read that never sends its data token.
+  int init_polls = 3;                  // ACMD41/CMD1 calls until the card leaves idle state
+  bool bad_echo = false;
+  bool always_busy = false;
+  bool no_data_token = false;
 
  private:
   enum class Rx { kCommand, kWaitToken, kBlock };

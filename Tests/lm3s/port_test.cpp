@@ -3,16 +3,11 @@
 // on UART0, and the start of the user program.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
-#include "boot.h"
-#include "fake_time.h"
-#include "flash.h"
 #include "cortexm.h"
-#include "host_sim.h"
-#include "nor_flash.h"
-#include "ti_host.h"
+#include "lm3s_chip.h"
+#include "flash.h"
 
 namespace {
 
@@ -20,29 +15,15 @@ int start_hook_calls;
 kvr_bool start_hook_result = KVR_TRUE;
 int com_frees;
 
-class Lm3sPort : public ::testing::Test {
+class Lm3sPort : public Lm3sChip {
  protected:
   void SetUp() override
   {
-    host::UnmapAll();
-    host::ResetCore();
-    host::ti::ResetPeripherals();
-    fake_time::Reset();
-    flash_ = std::make_unique<host::NorFlash>(
-        host::NorFlash::Geometry{0x0U, host::NorFlash::Uniform(256U, 0x400U), 4U, 0xFFU});
-    host::ti::SetFlash(flash_.get());
+    Lm3sChip::SetUp();
     start_hook_calls = 0;
     start_hook_result = KVR_TRUE;
     com_frees = 0;
-    NvmInit();
   }
-  void TearDown() override
-  {
-    host::ti::SetFlash(nullptr);
-    flash_.reset();
-    host::UnmapAll();
-  }
-  std::unique_ptr<host::NorFlash> flash_;
 };
 
 // ---- flash ----
@@ -158,20 +139,9 @@ TEST_F(Lm3sPort, StuckTransmitterOrOversizedResponseStopsInTheAssertion)
 
 // ---- start of the user program ----
 
-void SealedProgram(host::NorFlash &f, kvr_int32u entry)
-{
-  kvr_int32u words[7] = {0x20010000U, entry, 0, 0, 0, 0, 0};
-  kvr_int32u sum = 0;
-  for (int i = 0; i < 7; ++i) {
-    ASSERT_TRUE(f.Program32(0x8000U + 4U * i, words[i]));
-    sum += words[i];
-  }
-  ASSERT_TRUE(f.Program32(0x80F0U, 0U - sum));
-}
-
 TEST_F(Lm3sPort, ValidProgramStartsWithItsVectorTableAndInterruptsOn)
 {
-  SealedProgram(*flash_, 0x80F5U);
+  SealedProgram(0x8000U, 0x80F5U);
   CpuInit();
   TimerInit();
   try {
@@ -193,7 +163,7 @@ TEST_F(Lm3sPort, RefusingHookOrInvalidProgramLeavesEverythingRunning)
   TimerInit();
   CpuStartUserProgram();  // erased: no signature
   EXPECT_EQ(start_hook_calls, 0);
-  SealedProgram(*flash_, 0x80F5U);
+  SealedProgram(0x8000U, 0x80F5U);
   start_hook_result = KVR_FALSE;
   CpuStartUserProgram();
   EXPECT_EQ(start_hook_calls, 1);

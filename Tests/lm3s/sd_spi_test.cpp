@@ -205,4 +205,55 @@ TEST_F(SdSpi, RegistersReadThroughDiskControl)
   EXPECT_EQ(disk_ioctl(0, CTRL_SYNC, nullptr), RES_OK);
 }
 
+struct FaultCase {
+  const char *name;
+  void (*fault)(host::SdCardModel &card);
+  bool initialises;        // disk_initialize still finds the card
+  DRESULT read_result;     // a one-sector read afterwards
+};
+
+class SdSpiFaults : public SdSpi, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SdSpiFaults, CardFaultsFailWithinTheirTimeLimits)
+{
+  Insert(Kind::kHighCapacity);
+  GetParam().fault(*card_);
+  const kvr_int32u before = fake_time::now_ms;
+  const DSTATUS st = disk_initialize(0);
+  EXPECT_EQ(st, GetParam().initialises ? 0 : STA_NOINIT);
+  // Every wait is bounded: the 1000 ms budget of initialisation, 500 ms per readiness wait.
+  EXPECT_LT(fake_time::now_ms - before, 5000U);
+  BYTE buf[512];
+  EXPECT_EQ(disk_read(0, buf, 1, 1), GetParam().read_result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, SdSpiFaults,
+    ::testing::Values(
+        FaultCase{"NeverLeavesIdle", [](host::SdCardModel &c) { c.init_polls = 1 << 30; }, false, RES_NOTRDY},
+        FaultCase{"WrongCmd8Echo", [](host::SdCardModel &c) { c.bad_echo = true; }, false, RES_NOTRDY},
+        FaultCase{"AlwaysBusy", [](host::SdCardModel &c) { c.always_busy = true; }, false, RES_NOTRDY},
+        FaultCase{"NoDataToken", [](host::SdCardModel &c) { c.no_data_token = true; }, true, RES_ERROR}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SdSpi, WrongCmd8EchoIsNeverTakenForAVersionOneCard)
+{
+  Insert(Kind::kHighCapacity);
+  card_->bad_echo = true;
+  EXPECT_EQ(disk_initialize(0), STA_NOINIT);
+  EXPECT_EQ(std::count(card_->commands.begin(), card_->commands.end(), 16), 0) << "no CMD16 of the version 1 path";
+}
+
+TEST_F(SdSpi, BusyCardAfterInitialisationFailsTheTransferNotTheDrive)
+{
+  Insert(Kind::kHighCapacity);
+  ASSERT_EQ(disk_initialize(0), 0);
+  card_->always_busy = true;
+  BYTE buf[512] = {};
+  EXPECT_EQ(disk_read(0, buf, 1, 1), RES_ERROR);
+  EXPECT_EQ(disk_write(0, buf, 1, 1), RES_ERROR);
+  EXPECT_EQ(disk_ioctl(0, CTRL_SYNC, nullptr), RES_ERROR);
+  EXPECT_EQ(disk_status(0), 0) << "a card that stops answering is not noticed by the status";
+}
+
 }  // namespace

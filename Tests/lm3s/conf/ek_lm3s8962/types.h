@@ -1,0 +1,1 @@
+#include "kvr_types.h"
