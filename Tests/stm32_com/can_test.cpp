@@ -136,10 +136,11 @@ struct BusCase {
 TEST_F(Stm32Can, OnlyDataFramesWithTheRequestIdentifierAndTypeAreRequests)
 {
   const Bytes cmd{0xFF, 0x00, 3, 4, 5, 6, 7, 8};
+  constexpr int kFull = (BOOT_COM_CAN_RX_MAX_DATA >= 8) ? 8 : -1;  // fits the request buffer
   const std::vector<BusCase> cases = {
     {"request, DLC 2", Frame(kRxId, kExtended, 2, cmd), 2},
-    {"request, DLC 8", Frame(kRxId, kExtended, 8, cmd), 8},
-    {"request, DLC 12 counts as 8", Frame(kRxId, kExtended, 12, cmd), 8},
+    {"request, DLC 8", Frame(kRxId, kExtended, 8, cmd), kFull},
+    {"request, DLC 12 counts as 8", Frame(kRxId, kExtended, 12, cmd), kFull},
     {"other identifier type", Frame(kRxId, !kExtended, 2, cmd), -1},
     {"response identifier", Frame(kTxId, kExtended, 2, cmd), -1},
     {"neighbouring identifier", Frame(kRxId + 1U, kExtended, 2, cmd), -1},
@@ -159,6 +160,27 @@ TEST_F(Stm32Can, OnlyDataFramesWithTheRequestIdentifierAndTypeAreRequests)
     EXPECT_TRUE(Bus().fifo0.empty()) << c.what << ": every frame is taken out";
   }
 }
+
+#if (BOOT_COM_CAN_RX_MAX_DATA < 8)
+TEST_F(Stm32Can, FrameLongerThanTheRequestBufferIsNotDelivered)
+{
+  // The core's request buffer holds BOOT_COM_CAN_RX_MAX_DATA bytes; the guard behind it
+  // starts there too.
+  const Bytes cmd{0xF5, 1, 2, 3, 4, 5, 6, 7};
+  for (kvr_int8u dlc = 1; dlc <= 8; dlc++) {
+    Bus().PushFifo0(Frame(kRxId, kExtended, dlc, cmd));
+    std::memset(request, 0xEE, sizeof request);
+#if (BOOT_CORE_VERSION_1_4_0 > 0)
+    const kvr_bool r = CanReceivePacket(request);
+#else
+    kvr_int8u len = 0U;
+    const kvr_bool r = CanReceivePacket(request, &len);
+#endif
+    EXPECT_EQ(r, (dlc <= BOOT_COM_CAN_RX_MAX_DATA) ? KVR_TRUE : KVR_FALSE) << int(dlc);
+    for (std::size_t i = BOOT_COM_CAN_RX_MAX_DATA; i < sizeof request; i++) EXPECT_EQ(request[i], 0xEEU) << int(dlc);
+  }
+}
+#endif
 
 TEST_F(Stm32Can, FrameWithAnotherIdentifierConsumedAndNextOneDelivered)
 {
