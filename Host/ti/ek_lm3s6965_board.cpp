@@ -16,6 +16,10 @@ host::SdCardModel *card;
 
 bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error)
 {
+  if (!opt.can.empty() || !opt.tap.empty() || opt.has_shared_param) {
+    *error = "this board serves --flash, --rs232, --sd, --button and --cut-after only";
+    return false;
+  }
   host::ti::ResetPeripherals();
   flash = new host::NorFlash(host::NorFlash::Geometry{0x00000000U, host::NorFlash::Uniform(256U, 0x400U), 4U, 0xFFU},
                              "flash");

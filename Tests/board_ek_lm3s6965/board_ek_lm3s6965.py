@@ -191,7 +191,8 @@ def case_options(exe, workdir):
     check(r.returncode == 0, "--help status")
     for opt in ("--flash", "--rs232", "--sd", "--button", "--cut-after", "--help"):
         check(opt in r.stdout, "--help lists " + opt)
-    for bad in (["--bogus"], ["--button", "half"], ["--cut-after", "-1"], ["--cut-after"], ["--flash"]):
+    for bad in (["--bogus"], ["--button", "half"], ["--cut-after", "-1"], ["--cut-after"], ["--flash"],
+                ["--can", "5000"], ["--tap", "tap0"], ["--shared-param", "1"]):
         r = subprocess.run([exe] + bad, capture_output=True, timeout=5)
         check(r.returncode == 2, "bad options %r: status %d" % (bad, r.returncode))
     short = os.path.join(workdir, "short.bin")

@@ -22,6 +22,7 @@ FLASH_SIZE = 256 * 1024
 USER_BASE = 0x8000
 CONNECT_RESPONSE = bytes.fromhex("FF 10 00 40 40 00 01 01")
 RUNNING = b"user program running\r\n"
+BOOT_PATH = ""
 
 
 class Qemu:
@@ -181,7 +182,31 @@ def case_sd_update(boot, workdir):
     check(subprocess.run(["fsck.fat", "-n", card], capture_output=True).returncode == 0, "volume clean")
 
 
+def case_image_layout(boot, workdir):
+    """The image as linked: within its 32 KB region, the 60-word vector table at 0 with
+    the stack end and the reset handler, the shared parameter buffer at 0x20000000 outside
+    what start-up copies and clears, 2 KB of stack above the data."""
+    check(len(boot) <= USER_BASE, "image fits 0x0000-0x7FFF: %d bytes" % len(boot))
+    elf = BOOT_PATH[:-4] + ".elf"
+    nm = subprocess.run(["arm-none-eabi-nm", elf], capture_output=True, text=True, check=True).stdout
+    sym = {parts[2]: int(parts[0], 16) for parts in (l.split() for l in nm.splitlines()) if len(parts) == 3}
+    words = [int.from_bytes(boot[4 * i:4 * i + 4], "little") for i in range(60)]
+    check(words[0] == sym["__stack_top__"] == 0x20010000, "initial stack pointer: end of RAM")
+    check(words[1] == sym["reset_handler"] | 1, "reset vector: reset_handler in Thumb state")
+    check(all(w == sym["UnusedISR"] | 1 for w in words[2:]), "every other vector: UnusedISR")
+    check(sym["sharedParamsBuffer"] == 0x20000000, "shared parameter buffer at 0x20000000")
+    check(sym["__data_start__"] >= 0x20000040 and sym["__bss_start__"] >= 0x20000040,
+          "data and bss start behind the 64-byte buffer")
+    check(sym["__stack_top__"] - sym["__bss_end__"] >= 2048, "2 KB of stack")
+    hdr = subprocess.run(["arm-none-eabi-objdump", "-h", elf], capture_output=True, text=True, check=True).stdout
+    noinit = [l for l in hdr.splitlines() if " .noinit " in l]
+    check(noinit, ".noinit section present")
+    flags = hdr.splitlines()[hdr.splitlines().index(noinit[0]) + 1]
+    check("LOAD" not in flags, ".noinit is not loaded from the image: %s" % flags.strip())
+
+
 CASES = {
+    "image_layout": case_image_layout,
     "connect_erased": case_connect_erased,
     "starts_program": case_starts_program,
     "button_keeps_bootloader": case_button_keeps_bootloader,
@@ -193,7 +218,9 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
-    with open(sys.argv[1], "rb") as f:
+    global BOOT_PATH
+    BOOT_PATH = sys.argv[1]
+    with open(BOOT_PATH, "rb") as f:
         boot = f.read()
     workdir = xcp_link.temp_dir("qemu_ek_lm3s6965_")
     try:
