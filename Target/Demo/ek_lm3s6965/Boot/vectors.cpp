@@ -2,6 +2,7 @@
  * expected: interrupts stay masked, so every other entry ends in the core's assertion. */
 #include "boot.h"
 #include "startup.h"
+#include "vector_table.h"
 
 extern "C" {
 void reset_handler(void);
@@ -9,32 +10,14 @@ void UnusedISR(void);
 }
 
 namespace {
-constexpr kvr_int32u kVectorCount = 60U;  /* 16 core exceptions and 44 interrupts */
-
-using tVector = void (*)(void);
-
-/* Builds the table as a constant so that it lands in flash without any start-up work. */
-struct tVectorTable
-{
-  const void *stack_end;
-  tVector entries[kVectorCount - 1U];
-};
-
-constexpr tVectorTable MakeTable()
-{
-  tVectorTable table{__stack_top__, {}};
-  table.entries[0] = reset_handler;
-  for (kvr_int32u i = 1U; i < (kVectorCount - 1U); ++i)
-  {
-    table.entries[i] = UnusedISR;
-  }
-  return table;
-}
+/* 16 core exceptions and 44 interrupts of the LM3S6965. */
+constexpr kvr_int32u kVectorCount = 60U;
 } /* namespace */
 
 extern "C" {
-[[gnu::section(".isr_vector")]] extern const tVectorTable __vector_table;
-const tVectorTable __vector_table = MakeTable();
+[[gnu::section(".isr_vector")]] extern const tCmVectorTable<kVectorCount> __vector_table;
+const tCmVectorTable<kVectorCount> __vector_table =
+    CmMakeVectorTable<kVectorCount>(__stack_top__, reset_handler, UnusedISR);
 
 /* Loads the stack pointer with the end of the stack area, then runs the C start-up. */
 [[gnu::naked]] void reset_handler(void)
@@ -51,4 +34,4 @@ void UnusedISR(void)
 }
 }
 
-ASSERT_CT(sizeof(tVectorTable) == (kVectorCount * 4U));
+ASSERT_CT(sizeof(__vector_table) == (kVectorCount * 4U));
