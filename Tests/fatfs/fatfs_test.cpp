@@ -170,7 +170,7 @@ TEST_P(FatVolume, CreateAlwaysTruncatesTheOldContent)
   ExpectClean();
 }
 
-TEST_P(FatVolume, EmptyCreatedFileHasNoClusterAndIsClean)
+TEST_P(FatVolume, CreatedFileWithoutDataReachesTheCard)
 {
   Insert();
   FIL f;
@@ -180,6 +180,9 @@ TEST_P(FatVolume, EmptyCreatedFileHasNoClusterAndIsClean)
   ASSERT_EQ(FR_OK, f_stat("/empty.log", &info));
   EXPECT_EQ(0u, info.fsize);
   Eject();
+  bool ok = false;
+  EXPECT_EQ("", fatimg::Type(img_, "/empty.log", &ok));
+  EXPECT_TRUE(ok) << "the entry reached the card though nothing was written";
   ExpectClean();
 }
 
@@ -264,6 +267,27 @@ TEST_P(FatVolume, PathsIntoFoldersAndErrorsOfMissingParts)
   ASSERT_EQ(FR_OK, f_unlink("/firmware/app.srec"));
   ASSERT_EQ(FR_OK, f_unlink("/firmware"));
   Eject();
+  ExpectClean();
+}
+
+TEST_P(FatVolume, AccentedNamesOfTheCodePageMatchWhatMtoolsWrote)
+{
+  // mtools takes UTF-8 names; code page 437 has e-acute at 0x82 and E-acute at 0x90.
+  fatimg::WriteFile(dir_ + "/c.txt", "creme");
+  fatimg::Run("LC_ALL=C.UTF-8 mcopy -i " + img_.Spec() + " '" + dir_ + "/c.txt' '::caf\xc3\xa9.txt'");
+  fatimg::Run("LC_ALL=C.UTF-8 mcopy -i " + img_.Spec() + " '" + dir_ + "/c.txt' '::Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e.txt'");
+  Insert();
+  EXPECT_EQ("creme", ReadAll("/caf\x82.txt"));
+  EXPECT_EQ("creme", ReadAll("/CAF\x90.TXT")) << "upper case of the accented letter";
+  FILINFO info{};
+  ASSERT_EQ(FR_OK, f_stat("/cr\x8Ame br\x96l\x82" "e.txt", &info));
+  EXPECT_STREQ("Cr\x8Ame br\x96l\x82" "e.txt", info.fname) << "long name in code page 437";
+  // A name written here reads back in UTF-8 through mtools.
+  FIL f;
+  ASSERT_EQ(FR_OK, f_open(&f, "/na\x8Cve.log", FA_WRITE | FA_CREATE_ALWAYS));
+  ASSERT_EQ(FR_OK, f_close(&f));
+  Eject();
+  EXPECT_NE(std::string::npos, fatimg::Run("LC_ALL=C.UTF-8 mdir -a -i " + img_.Spec() + " ::/").find("na\xc3\xaeve.log"));
   ExpectClean();
 }
 

@@ -140,7 +140,15 @@ TCHAR FromUnicode(WCHAR w)
   return '?';
 }
 
-WCHAR FoldCase(WCHAR w) { return (w >= 'a' && w <= 'z') ? (WCHAR)(w - 0x20) : w; }
+/* Upper case of ASCII and Latin-1 letters, so that names compare without case also for the
+ * accented letters of the code page (short names store them in upper case). */
+WCHAR FoldCase(WCHAR w)
+{
+  if (w >= 'a' && w <= 'z') return (WCHAR)(w - 0x20);
+  if (w >= 0xE0 && w <= 0xFE && w != 0xF7) return (WCHAR)(w - 0x20);
+  if (w == 0xFF) return 0x178;
+  return w;
+}
 
 
 /* ---- sector window (FAT and directory sectors) ---- */
@@ -675,7 +683,7 @@ bool NameMatches(const DirPos *dp, const BYTE *e, Name nm)
   const UINT n = SfnText(e, sfn, false);
   if (n != nm.len) return false;
   for (UINT i = 0; i < n; ++i) {
-    if (FoldCase((BYTE)sfn[i]) != FoldCase((BYTE)nm.p[i])) return false;
+    if (FoldCase(ToUnicode((BYTE)sfn[i])) != FoldCase(ToUnicode((BYTE)nm.p[i]))) return false;
   }
   return true;
 }
@@ -1129,6 +1137,8 @@ FRESULT f_open(FIL *fp, const TCHAR *path, BYTE mode)
   fp->obj.sclust = dj.obj_clust;
   fp->obj.objsize = dj.obj_size;
   fp->flag = (BYTE)(mode & (FA_READ | FA_WRITE));
+  /* A created or truncated file's entry is written back by f_close even without data. */
+  if ((mode & (FA_CREATE_ALWAYS | FA_CREATE_NEW | FA_OPEN_ALWAYS)) != 0 && dj.obj_size == 0) fp->flag |= FA_MODIFIED;
   fp->err = 0;
   fp->fptr = 0;
   fp->clust = 0;
