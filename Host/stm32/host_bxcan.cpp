@@ -50,6 +50,7 @@ void RunBus(BxCanSim &c)
     if (!m.pending) continue;
     if (c.ack) {
       c.sent.push_back(m.frame);
+      if (c.bus_out) c.bus_out(m.frame);
       m.pending = false;
     } else if (c.init.AutoRetransmission == DISABLE) {
       c.failed.push_back(m.frame);
@@ -64,6 +65,13 @@ BxCanSim &BxCan(kvr_addr base) { return S().controllers[base]; }
 void ResetBxCans()
 {
   S() = Shared{};
+}
+
+void ConnectBxCan(kvr_addr base, CanUdpLink *link)
+{
+  BxCanSim &c = BxCan(base);
+  c.bus_in = [link](CanFrame *f) { return link->Receive(f); };
+  c.bus_out = [link](const CanFrame &f) { link->Send(f); };
 }
 
 void BxCanSim::BusFrame(const CanFrame &frame)
@@ -176,6 +184,8 @@ HAL_StatusTypeDef HAL_CAN_GetRxMessage(CAN_HandleTypeDef *hcan, uint32_t fifo, C
                                        uint8_t data[])
 {
   BxCanSim &c = host::stm32::Of(hcan);
+  CanFrame outside;
+  if (c.fifo0.empty() && c.bus_in && c.bus_in(&outside)) c.BusFrame(outside);
   if (hcan->State != HAL_CAN_STATE_LISTENING || fifo != CAN_RX_FIFO0 || c.fifo0.empty()) return HAL_ERROR;
   const CanFrame f = c.fifo0.front();
   c.fifo0.pop_front();

@@ -8,20 +8,17 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
+#include "can_udp.h"
 #include "kvr_types.h"
 #include "stm32_hal_can.h"
 
 namespace host::stm32 {
 
-struct CanFrame {
-  kvr_int32u id = 0U;   // 11 or 29 bits
-  bool ext = false;
-  bool rtr = false;
-  kvr_int8u dlc = 0U;   // 0 to 15 as on the bus
-  std::array<kvr_int8u, 8> data{};
-};
+// A frame on the bus, in the same form as on the runners' UDP channel.
+using CanFrame = host::CanUdpFrame;
 
 struct BxCanSim {
   CAN_InitTypeDef init{};
@@ -38,6 +35,10 @@ struct BxCanSim {
   std::vector<CanFrame> sent;            // frames acknowledged on the bus
   std::vector<CanFrame> failed;          // single attempts without acknowledgement
   bool ack = true;                       // another node acknowledges
+  // The outside bus of a board runner: `bus_in` gives the next frame from outside (polled
+  // when the driver looks at FIFO 0), `bus_out` takes every acknowledged frame.
+  std::function<bool(CanFrame *)> bus_in;
+  std::function<void(const CanFrame &)> bus_out;
 
   // A frame on the bus: through this controller's filter banks into FIFO 0 (when started).
   void BusFrame(const CanFrame &frame);
@@ -48,6 +49,9 @@ struct BxCanSim {
 };
 
 BxCanSim &BxCan(kvr_addr base);
+// Joins the controller at `base` to a UDP CAN channel: frames from outside pass its filters,
+// its acknowledged frames go out. The link must outlive the controller's use.
+void ConnectBxCan(kvr_addr base, CanUdpLink *link);
 // Forgets every controller and clears the filter banks.
 void ResetBxCans();
 

@@ -24,9 +24,15 @@ void UsartSim::Unstick()
 {
   stuck = false;
   if (tdr_full) {
-    tx.push_back(tdr);
+    Put(tdr);
     tdr_full = false;
   }
+}
+
+void UsartSim::Put(kvr_int8u c)
+{
+  tx.push_back(c);
+  if (line_out) line_out(c);
 }
 
 }  // namespace host::stm32
@@ -45,7 +51,15 @@ ErrorStatus LL_USART_Init(USART_TypeDef *USARTx, const LL_USART_InitTypeDef *ini
 void LL_USART_Enable(USART_TypeDef *USARTx) { Of(USARTx).enabled = true; }
 void LL_USART_ConfigAsyncMode(USART_TypeDef *USARTx) { Of(USARTx).async_mode_calls++; }
 
-uint32_t LL_USART_IsActiveFlag_RXNE(USART_TypeDef *USARTx) { return Of(USARTx).rx.empty() ? 0U : 1U; }
+uint32_t LL_USART_IsActiveFlag_RXNE(USART_TypeDef *USARTx)
+{
+  auto &u = Of(USARTx);
+  if (u.rx.empty() && u.line_in) {
+    const int c = u.line_in();
+    if (c >= 0) u.rx.push_back(static_cast<kvr_int8u>(c));
+  }
+  return u.rx.empty() ? 0U : 1U;
+}
 uint32_t LL_USART_IsActiveFlag_TXE(USART_TypeDef *USARTx) { return Of(USARTx).tdr_full ? 0U : 1U; }
 uint32_t LL_USART_IsActiveFlag_RXNE_RXFNE(USART_TypeDef *USARTx) { return LL_USART_IsActiveFlag_RXNE(USARTx); }
 uint32_t LL_USART_IsActiveFlag_TXE_TXFNF(USART_TypeDef *USARTx) { return LL_USART_IsActiveFlag_TXE(USARTx); }
@@ -71,6 +85,6 @@ void LL_USART_TransmitData8(USART_TypeDef *USARTx, uint8_t value)
     u.tdr = value;
     u.tdr_full = true;
   } else {
-    u.tx.push_back(value);
+    u.Put(value);
   }
 }

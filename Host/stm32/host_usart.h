@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "kvr_types.h"
@@ -24,10 +25,15 @@ struct UsartSim {
   kvr_int8u tdr = 0U;
   int overwritten = 0;          // characters destroyed by a write while tdr_full
   int writes_while_disabled = 0;
+  // The outside line of a board runner: `line_in` gives the next character (-1: none) when
+  // the queue is empty, `line_out` takes every character put on the line.
+  std::function<int()> line_in;
+  std::function<void(kvr_int8u)> line_out;
 
   void Receive(const std::vector<kvr_int8u> &bytes) { rx.insert(rx.end(), bytes.begin(), bytes.end()); }
   // The transmitter works again: a waiting character goes out.
   void Unstick();
+  void Put(kvr_int8u c);  // a character leaves the transmitter
 };
 
 UsartSim &Usart(kvr_addr base);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boot.h"
+#include "can_frames.h"
 #include "fake_time.h"
 #include "host_bxcan.h"
 #include "host_rcc_clocks.h"
@@ -25,16 +26,6 @@ constexpr kvr_int32u kTxId = ((kvr_int32u)BOOT_COM_CAN_TX_MSG_ID) & 0x7FFFFFFFU;
 
 BxCanSim &Bus() { return BxCan(KVR_TEST_CAN_BASE); }
 
-CanFrame Frame(kvr_int32u id, bool ext, kvr_int8u dlc, Bytes data = {}, bool rtr = false)
-{
-  CanFrame f;
-  f.id = id;
-  f.ext = ext;
-  f.dlc = dlc;
-  f.rtr = rtr;
-  for (std::size_t i = 0; i < data.size() && i < 8; i++) f.data[i] = data[i];
-  return f;
-}
 
 // The request buffer with guard bytes behind the transport's 8.
 kvr_int8u request[8 + 8];
