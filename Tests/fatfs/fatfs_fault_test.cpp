@@ -195,6 +195,28 @@ TEST_F(FatFault, FullVolumeEndsWritesWithEofAndStaysClean)
   EXPECT_TRUE(fatimg::Fsck(img_, &report)) << report;
 }
 
+TEST_F(FatFault, FullRootDirectoryRefusesNewFilesAndStaysClean)
+{
+  ASSERT_TRUE(host::DiskAttachFile(img_.path));   // FAT16: a root of fixed size
+  FRESULT res = FR_OK;
+  int made = 0;
+  for (; made < 2000; ++made) {
+    const std::string n = "/long file name " + std::to_string(made) + ".txt";
+    FIL f;
+    res = f_open(&f, n.c_str(), FA_WRITE | FA_CREATE_ALWAYS);
+    if (res != FR_OK) break;
+    ASSERT_GT(f_puts("x", &f), 0);
+    ASSERT_EQ(FR_OK, f_close(&f));
+  }
+  EXPECT_EQ(FR_DENIED, res);
+  EXPECT_GT(made, 10);
+  FILINFO info{};
+  EXPECT_EQ(FR_OK, f_stat(("/long file name " + std::to_string(made - 1) + ".txt").c_str(), &info));
+  host::DiskDetach();
+  std::string report;
+  EXPECT_TRUE(fatimg::Fsck(img_, &report)) << report;
+}
+
 TEST_F(FatFault, WriteErrorIsReportedByPutsAndClose)
 {
   ASSERT_TRUE(host::DiskAttachFile(img_.path));
