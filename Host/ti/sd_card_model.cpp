@@ -166,6 +166,7 @@ void SdCardModel::Command(const std::uint8_t f[6])
         reg[11] = 0x80U;
         reg[13] = 0x40U;
       }
+      if (csd.size() == sizeof(reg)) std::memcpy(reg, csd.data(), sizeof(reg));
       QueueBlock(reg, sizeof(reg));
       break;
     }

@@ -34,6 +34,7 @@ class SdCardModel {
   bool bad_echo = false;
   bool always_busy = false;
   bool no_data_token = false;
+  std::vector<kvr_int8u> csd;          // when set: the CSD register sent instead of the real one
 
  private:
   enum class Rx { kCommand, kWaitToken, kBlock };

@@ -256,4 +256,18 @@ TEST_F(SdSpi, BusyCardAfterInitialisationFailsTheTransferNotTheDrive)
   EXPECT_EQ(disk_status(0), 0) << "a card that stops answering is not noticed by the status";
 }
 
+TEST_F(SdSpi, DamagedCsdGivesSmallSizesInsteadOfUndefinedShifts)
+{
+  // A version 1 CSD whose size exponents lie below those of any real card.
+  Insert(Kind::kStandardV1);
+  ASSERT_EQ(disk_initialize(0), 0);
+  card_->csd.assign(16, 0x00);
+  DWORD count = 1234;
+  ASSERT_EQ(disk_ioctl(0, GET_SECTOR_COUNT, &count), RES_OK);
+  EXPECT_EQ(count, 0U);
+  DWORD block = 1234;
+  ASSERT_EQ(disk_ioctl(0, GET_BLOCK_SIZE, &block), RES_OK);
+  EXPECT_EQ(block, 0U);
+}
+
 }  // namespace

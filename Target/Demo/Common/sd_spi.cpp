@@ -200,6 +200,13 @@ BYTE send_cmd(BYTE cmd, DWORD arg)
   return res;
 }
 
+/* value shifted left by `shift` bits, or right for a negative shift: a damaged register
+ * can give exponents below the range of real cards. */
+DWORD ScaleBy(DWORD value, int shift)
+{
+  return (shift >= 0) ? (value << shift) : (value >> -shift);
+}
+
 DWORD SectorCountFromCsd(const BYTE *csd)
 {
   if ((csd[0] >> 6) == 1U)
@@ -207,9 +214,9 @@ DWORD SectorCountFromCsd(const BYTE *csd)
     const DWORD c_size = (DWORD)csd[9] + ((DWORD)csd[8] << 8) + ((DWORD)(csd[7] & 0x3FU) << 16);
     return (c_size + 1U) << 10;
   }
-  const BYTE n = (BYTE)((csd[5] & 0x0FU) + (csd[10] >> 7) + ((csd[9] & 0x03U) << 1) + 2U);
+  const int n = (csd[5] & 0x0F) + (csd[10] >> 7) + ((csd[9] & 0x03) << 1) + 2;
   const DWORD c = (DWORD)(csd[8] >> 6) + ((DWORD)csd[7] << 2) + ((DWORD)(csd[6] & 0x03U) << 10) + 1U;
-  return c << (n - 9U);
+  return ScaleBy(c, n - 9);
 }
 
 bool EraseBlockSize(DWORD *size)
@@ -239,7 +246,7 @@ bool EraseBlockSize(DWORD *size)
   }
   if ((CardType & CT_SD1) != 0U)
   {
-    *size = (((DWORD)(buf[10] & 0x3FU) << 1) + ((DWORD)buf[11] >> 7) + 1U) << ((buf[13] >> 6) - 1U);
+    *size = ScaleBy(((DWORD)(buf[10] & 0x3FU) << 1) + ((DWORD)buf[11] >> 7) + 1U, (buf[13] >> 6) - 1);
   }
   else
   {
