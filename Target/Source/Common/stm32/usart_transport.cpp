@@ -8,6 +8,7 @@
 #include "stm32_com.h"
 
 namespace {
+USART_TypeDef *Rs232Usart(void);
 kvr_int8u Rs232ReceiveByte(kvr_int8u *data);
 kvr_int8u Rs232TransmitByte(kvr_int8u data);
 
@@ -23,7 +24,7 @@ void Rs232Init(void)
    * kernel clock divided by 1 are all the zero values. */
   init.BaudRate = BOOT_COM_RS232_BAUDRATE;
   init.TransferDirection = LL_USART_DIRECTION_TX_RX;
-  USART_TypeDef *usart = Stm32Instance<USART_TypeDef>(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
+  USART_TypeDef *usart = Rs232Usart();
   (void)LL_USART_Init(usart, &init);
   if (stm32UsartPort.config_async_mode != KVR_NULL) {
     stm32UsartPort.config_async_mode(usart);
