@@ -160,4 +160,24 @@ TEST_F(Stm32Serial, TransmitterFreeAgainSendsTheNextFrameWhole)
   EXPECT_EQ(Line().tx, (Bytes{2, 0xFF, 0x01}));
 }
 
+TEST_F(Stm32Serial, OutsideLineFeedsReceiverAndTakesEveryTransmittedCharacter)
+{
+  // The board runner's pseudo-terminal: characters come only when the driver asks.
+  std::vector<int> outside{2, 0xFF, 0x00};
+  std::size_t next = 0;
+  Bytes line_out;
+  Line().line_in = [&]() { return next < outside.size() ? outside[next++] : -1; };
+  Line().line_out = [&](kvr_int8u c) { line_out.push_back(c); };
+  Bytes p;
+  bool got = false;
+  for (int i = 0; i < 5; i++) got = Poll(&p, 2U) || got;
+  ASSERT_TRUE(got);
+  EXPECT_EQ(p, (Bytes{0xFF, 0x00}));
+  static kvr_int8u response[1] = {0xFF};
+  Rs232TransmitPacket(response, 1U);
+  EXPECT_EQ(line_out, (Bytes{1, 0xFF}));
+  Line().line_in = nullptr;
+  Line().line_out = nullptr;
+}
+
 }  // namespace
