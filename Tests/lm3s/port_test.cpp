@@ -75,7 +75,9 @@ TEST_F(Lm3sPort, ProgrammedImageCarriesItsSignatureAndVerifies)
   }
   EXPECT_EQ(sum, 0U) << "words 0 to 6 and the signature at 0xF0 sum to 0";
   for (std::size_t i = 0; i < image.size(); ++i) {
-    if (i < 0xF0U || i >= 0xF4U) ASSERT_EQ(flash_->At(0x8000U + i), image[i]) << i;
+    if (i < 0xF0U || i >= 0xF4U) {
+      ASSERT_EQ(flash_->At(0x8000U + i), image[i]) << i;
+    }
   }
   EXPECT_EQ(NvmVerifyChecksum(), KVR_TRUE);
 }
