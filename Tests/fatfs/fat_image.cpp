@@ -51,13 +51,16 @@ std::string WorkDir(const std::string &name)
   return dir.string();
 }
 
-Image Make(const std::string &dir, int fat, bool partitioned)
+Image Make(const std::string &dir, int fat, bool partitioned, int cluster_sectors)
 {
   Image img;
   img.fat = fat;
   img.partitioned = partitioned;
   img.path = dir + "/fat" + std::to_string(fat) + (partitioned ? "p" : "") + ".img";
-  const std::uint64_t mib = fat == 12 ? 2 : (fat == 16 ? 16 : 40);
+  std::uint64_t mib = fat == 12 ? 2 : (fat == 16 ? 16 : 40);
+  // Larger clusters need a larger volume for the cluster count of the FAT type.
+  if (fat == 32 && cluster_sectors > 1) mib = 40ULL * static_cast<std::uint64_t>(cluster_sectors);
+  if (fat == 16 && cluster_sectors > 4) mib = 4ULL * static_cast<std::uint64_t>(cluster_sectors);
   const std::uint64_t vol_sectors = mib * 2048;
   const std::uint64_t start = partitioned ? kPartStart : 0;
   std::filesystem::remove(img.path);
@@ -66,7 +69,9 @@ Image Make(const std::string &dir, int fat, bool partitioned)
     f.seekp(static_cast<std::streamoff>((start + vol_sectors) * 512 - 1));
     f.put('\0');
   }
-  std::string opts = "-F " + std::to_string(fat) + (fat == 32 ? " -s 1" : "");
+  if (cluster_sectors == 0 && fat == 32) cluster_sectors = 1;
+  std::string opts = "-F " + std::to_string(fat);
+  if (cluster_sectors > 0) opts += " -s " + std::to_string(cluster_sectors);
   if (partitioned) opts += " --offset=" + std::to_string(start);
   MustRun("mkfs.vfat " + opts + " " + Quote(img.path) + " " + std::to_string(vol_sectors / 2));
   if (partitioned) {

@@ -18,8 +18,9 @@ struct Image {
 std::string Run(const std::string &cmd, int *status = nullptr);
 // A fresh, empty folder for one test in the build tree.
 std::string WorkDir(const std::string &name);
-// An empty FAT12/16/32 volume made by mkfs.vfat in dir, with or without a partition table.
-Image Make(const std::string &dir, int fat, bool partitioned);
+// An empty FAT12/16/32 volume made by mkfs.vfat in dir, with or without a partition table;
+// cluster_sectors 0 leaves the cluster size to mkfs.vfat (FAT32: 1 sector).
+Image Make(const std::string &dir, int fat, bool partitioned, int cluster_sectors = 0);
 // Copies a host file onto the volume with mcopy.
 void Copy(const Image &img, const std::string &host_file, const std::string &dos_path);
 // Writes bytes to a host file.

@@ -16,13 +16,19 @@ namespace {
 struct Layout {
   int fat;
   bool partitioned;
+  int cluster_sectors = 0;   // 0: as mkfs.vfat chooses
 };
 
-void PrintTo(const Layout &l, std::ostream *os) { *os << "FAT" << l.fat << (l.partitioned ? " in a partition" : ""); }
+void PrintTo(const Layout &l, std::ostream *os)
+{
+  *os << "FAT" << l.fat << (l.partitioned ? " in a partition" : "");
+  if (l.cluster_sectors > 0) *os << ", " << l.cluster_sectors << " sectors per cluster";
+}
 
 std::string LayoutName(const testing::TestParamInfo<Layout> &info)
 {
-  return "FAT" + std::to_string(info.param.fat) + (info.param.partitioned ? "_partitioned" : "_whole_disk");
+  return "FAT" + std::to_string(info.param.fat) + (info.param.partitioned ? "_partitioned" : "_whole_disk") +
+         (info.param.cluster_sectors > 0 ? "_" + std::to_string(info.param.cluster_sectors * 512) + "_byte_clusters" : "");
 }
 
 // Text of n lines with varying lengths, CR LF line ends (as a PC writes them).
@@ -43,7 +49,7 @@ class FatVolume : public testing::TestWithParam<Layout> {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char &c : name) c = (c == '/') ? '_' : c;
     dir_ = fatimg::WorkDir(name);
-    img_ = fatimg::Make(dir_, GetParam().fat, GetParam().partitioned);
+    img_ = fatimg::Make(dir_, GetParam().fat, GetParam().partitioned, GetParam().cluster_sectors);
   }
   void TearDown() override
   {
@@ -293,7 +299,7 @@ TEST_P(FatVolume, AccentedNamesOfTheCodePageMatchWhatMtoolsWrote)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FatVolume,
                          testing::Values(Layout{12, false}, Layout{16, false}, Layout{32, false}, Layout{12, true},
-                                         Layout{16, true}, Layout{32, true}),
+                                         Layout{16, true}, Layout{32, true}, Layout{32, true, 8}, Layout{16, false, 64}),
                          LayoutName);
 
 }  // namespace
