@@ -128,10 +128,11 @@ bool Fsck(const Image &img, std::string *report)
   if (img.offset != 0) {
     target = img.path + ".volume";
     MustRun("dd if=" + Quote(img.path) + " of=" + Quote(target) + " bs=512 skip=" +
-            std::to_string(img.offset / 512) + " status=none");
+            std::to_string(img.offset / 512) + " conv=sparse status=none");
   }
   int status = 0;
   const std::string out = Run("fsck.fat -n -V " + Quote(target), &status);
+  if (target != img.path) std::filesystem::remove(target);
   if (report != nullptr) *report = out;
   return status == 0;
 }
