@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -165,7 +166,8 @@ TEST_F(FatFault, FileOfAnEjectedCardIsNoLongerValid)
   EXPECT_FALSE(f_eof(&f)) << "nothing read, and not at the end";
   EXPECT_EQ(FR_INVALID_OBJECT, f_lseek(&f, 0));
   // Another card: the volume is mounted afresh on the next access.
-  fatimg::Image other = fatimg::Make(dir_ + "/..", 12, true);
+  std::filesystem::create_directories(dir_ + "/other");
+  fatimg::Image other = fatimg::Make(dir_ + "/other", 12, true);
   fatimg::WriteFile(dir_ + "/o.txt", "other card");
   fatimg::Copy(other, dir_ + "/o.txt", "/o.txt");
   ASSERT_TRUE(host::DiskAttachFile(other.path));
