@@ -27,7 +27,7 @@ void PutLe32(std::string &b, std::size_t at, std::uint32_t v)
 }
 }  // namespace
 
-std::string Image::Spec() const { return Quote(path) + (offset ? "@@" + std::to_string(offset) : ""); }
+std::string Image::MtoolsArg() const { return Quote(path) + (offset ? "@@" + std::to_string(offset) : ""); }
 
 std::string Run(const std::string &cmd, int *status)
 {
@@ -91,7 +91,7 @@ Image Make(const std::string &dir, int fat, bool partitioned, int cluster_sector
 
 void Copy(const Image &img, const std::string &host_file, const std::string &dos_path)
 {
-  MustRun("mcopy -o -i " + img.Spec() + " " + Quote(host_file) + " " + Quote("::" + dos_path));
+  MustRun("mcopy -o -i " + img.MtoolsArg() + " " + Quote(host_file) + " " + Quote("::" + dos_path));
 }
 
 void WriteFile(const std::string &path, const std::string &bytes)
@@ -112,14 +112,14 @@ std::string Type(const Image &img, const std::string &dos_path, bool *ok)
 {
   const std::string out = img.path + ".mtype";
   int status = 0;
-  Run("mtype -i " + img.Spec() + " " + Quote("::" + dos_path) + " > " + Quote(out), &status);
+  Run("mtype -i " + img.MtoolsArg() + " " + Quote("::" + dos_path) + " > " + Quote(out), &status);
   if (ok != nullptr) *ok = (status == 0);
   return ReadFile(out);
 }
 
 std::string Dir(const Image &img, const std::string &dos_dir)
 {
-  return Run("mdir -a -i " + img.Spec() + " " + Quote(dos_dir));
+  return Run("mdir -a -i " + img.MtoolsArg() + " " + Quote(dos_dir));
 }
 
 bool Fsck(const Image &img, std::string *report)

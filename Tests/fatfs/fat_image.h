@@ -11,7 +11,7 @@ struct Image {
   int fat = 12;
   bool partitioned = false;       // an MBR with one partition starting at sector 2048
   std::uint64_t offset = 0;       // byte offset of the volume in the file
-  std::string Spec() const;       // the mtools -i argument
+  std::string MtoolsArg() const;       // the mtools -i argument
 };
 
 // Runs a shell command; answers its standard output and error, and its exit status.

@@ -254,7 +254,7 @@ TEST_P(FatVolume, DirectoryGrowsWhenItsEntriesRunOut)
 
 TEST_P(FatVolume, PathsIntoFoldersAndErrorsOfMissingParts)
 {
-  fatimg::Run("mmd -i " + img_.Spec() + " ::/firmware");
+  fatimg::Run("mmd -i " + img_.MtoolsArg() + " ::/firmware");
   Put("/firmware/app.srec", "S9030000FC\n");
   Insert();
   FILINFO info{};
@@ -280,8 +280,8 @@ TEST_P(FatVolume, AccentedNamesOfTheCodePageMatchWhatMtoolsWrote)
 {
   // mtools takes UTF-8 names; code page 437 has e-acute at 0x82 and E-acute at 0x90.
   fatimg::WriteFile(dir_ + "/c.txt", "creme");
-  fatimg::Run("LC_ALL=C.UTF-8 mcopy -i " + img_.Spec() + " '" + dir_ + "/c.txt' '::caf\xc3\xa9.txt'");
-  fatimg::Run("LC_ALL=C.UTF-8 mcopy -i " + img_.Spec() + " '" + dir_ + "/c.txt' '::Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e.txt'");
+  fatimg::Run("LC_ALL=C.UTF-8 mcopy -i " + img_.MtoolsArg() + " '" + dir_ + "/c.txt' '::caf\xc3\xa9.txt'");
+  fatimg::Run("LC_ALL=C.UTF-8 mcopy -i " + img_.MtoolsArg() + " '" + dir_ + "/c.txt' '::Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e.txt'");
   Insert();
   EXPECT_EQ("creme", ReadAll("/caf\x82.txt"));
   EXPECT_EQ("creme", ReadAll("/CAF\x90.TXT")) << "upper case of the accented letter";
@@ -293,7 +293,7 @@ TEST_P(FatVolume, AccentedNamesOfTheCodePageMatchWhatMtoolsWrote)
   ASSERT_EQ(FR_OK, f_open(&f, "/na\x8Cve.log", FA_WRITE | FA_CREATE_ALWAYS));
   ASSERT_EQ(FR_OK, f_close(&f));
   Eject();
-  EXPECT_NE(std::string::npos, fatimg::Run("LC_ALL=C.UTF-8 mdir -a -i " + img_.Spec() + " ::/").find("na\xc3\xaeve.log"));
+  EXPECT_NE(std::string::npos, fatimg::Run("LC_ALL=C.UTF-8 mdir -a -i " + img_.MtoolsArg() + " ::/").find("na\xc3\xaeve.log"));
   ExpectClean();
 }
 

@@ -186,8 +186,8 @@ TEST_F(UpdateRequest, EmptyFileFolderOrMissingCardIsNoRequest)
   fatimg::WriteFile(dir_ + "/empty", "");
   fatimg::Copy(img_, dir_ + "/empty", firmwareFilename);
   EXPECT_EQ(KVR_FALSE, Requested()) << "empty file";
-  fatimg::Run("mdel -i " + img_.Spec() + " '::" + std::string(firmwareFilename) + "'");
-  fatimg::Run("mmd -i " + img_.Spec() + " '::" + std::string(firmwareFilename) + "'");
+  fatimg::Run("mdel -i " + img_.MtoolsArg() + " '::" + std::string(firmwareFilename) + "'");
+  fatimg::Run("mmd -i " + img_.MtoolsArg() + " '::" + std::string(firmwareFilename) + "'");
   EXPECT_EQ(KVR_FALSE, Requested()) << "a folder of that name";
   FileInit();
   EXPECT_EQ(KVR_FALSE, FileHandleFirmwareUpdateRequest()) << "no card";
