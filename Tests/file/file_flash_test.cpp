@@ -124,4 +124,39 @@ TEST_F(P405FileUpdate, RecordOutsideTheUserAreaFailsTheEraseAndStartsNothing)
   EXPECT_EQ(KVR_FALSE, NvmVerifyChecksum());
 }
 
+// Power lost at any flash operation of the update: the half-written program never counts as
+// valid, the firmware file stays on the card, and the update at the next reset completes.
+TEST_F(P405FileUpdate, PowerCutDuringTheUpdateIsRepairedByTheNextReset)
+{
+  const std::string app = Program(40000, 6);
+  const std::string srec = e2e::MakeSrec(dir_, {{kBase, app}}, "");
+  ASSERT_TRUE(Update(srec).has_value());
+  const std::uint64_t total = flash_->Operations();
+  ASSERT_GT(total, 10u);
+  for (const std::uint64_t n : {std::uint64_t{0}, total / 3, total / 2, total - 2, total - 1}) {
+    for (const bool torn : {false, true}) {
+      flash_->EraseAll();
+      flash_->ResetCounter();
+      flash_->CutAfter(n, torn);
+      bool cut = false;
+      try {
+        (void)Update(srec);
+      } catch (const host::PowerCut &) {
+        cut = true;
+      }
+      host::DiskDetach();
+      ASSERT_TRUE(cut) << "cut after " << n;
+      flash_->ClearFaults();
+      NvmInit();
+      EXPECT_EQ(KVR_FALSE, NvmVerifyChecksum()) << "cut after " << n << (torn ? ", torn" : "");
+      bool still_there = false;
+      fatimg::Type(img_, firmwareFilename, &still_there);
+      EXPECT_TRUE(still_there) << "cut after " << n;
+      const std::optional<kvr_addr> started = Update(srec);
+      EXPECT_TRUE(started.has_value()) << "next reset, cut after " << n << (torn ? ", torn" : "");
+      EXPECT_TRUE(FlashHolds(kBase, app));
+    }
+  }
+}
+
 }  // namespace
