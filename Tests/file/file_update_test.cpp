@@ -260,6 +260,21 @@ TEST_F(FileUpdate, EmptyDataRecordAndOtherRecordKindsAreSkipped)
   EXPECT_NE(std::string::npos, filetest::LogText().find("Programming 4 bytes to memory at 0x00000000...OK\n\r"));
 }
 
+TEST_F(FileUpdate, NumbersAreLoggedAsDecimalSizesAndUpperCaseHexAddresses)
+{
+  std::vector<std::string> lines;
+  for (kvr_addr a = 0xFFFFE000U; a != 0U; a += 64U) lines.push_back(srec::Line('3', a, srec::Bytes(64)));
+  lines.push_back(srec::Line('3', 0x0ABCDEF0, srec::Bytes(1)));
+  lines.push_back(srec::Line('7', 0, {}));
+  RunUpdate(File(lines));
+  const std::string log = filetest::LogText();
+  EXPECT_NE(std::string::npos, log.find("Erasing 8192 bytes from memory at 0xFFFFE000...OK\n\r"));
+  EXPECT_NE(std::string::npos, log.find("Erasing 1 bytes from memory at 0x0ABCDEF0...OK\n\r"));
+  EXPECT_NE(std::string::npos, log.find("Programming 64 bytes to memory at 0xFFFFFFC0...OK\n\r"))
+      << "the last record ends at the last address";
+  EXPECT_TRUE(hooks().errors.empty());
+}
+
 // A text line longer than the buffer is skipped whole: its tail is never taken for a record.
 TEST_F(FileUpdate, OverlongTextLineIsSkippedWholeNotReadAsPieces)
 {
