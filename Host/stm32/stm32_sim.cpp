@@ -67,6 +67,8 @@ void Install(NorFlash *flash, kvr_int32u size_kb)
   State() = Chip{};
   State().flash = flash;
   State().size_kb = size_kb;
+  // Installing again (a new run on the same flash) replaces the registers.
+  for (kvr_addr base : {::stm32::FLASHSIZE_BASE_L4, 0x40021000U, 0x40010000U, 0x40022000U}) host::Unmap(base);
   flash_size_word[0] = static_cast<kvr_int8u>(size_kb);
   flash_size_word[1] = static_cast<kvr_int8u>(size_kb >> 8);
   host::MapMemory(::stm32::FLASHSIZE_BASE_L4, sizeof flash_size_word, flash_size_word, "flash size word");

@@ -39,7 +39,7 @@ struct Chip {
 Chip &State();
 
 // Resets the chip state, attaches `flash` (the chip's whole flash) and maps the registers.
-// Call after host::UnmapAll and after constructing the flash.
+// Call after constructing the flash; calling it again starts a new run on the same flash.
 void Install(NorFlash *flash, kvr_int32u size_kb);
 
 }  // namespace host::stm32

@@ -1,0 +1,16 @@
+/* The STM32F0-Discovery's flash (64 KB, its own layout table) for the flash engine fuzz target. */
+#ifndef KVR_CONF_H
+#define KVR_CONF_H
+#define BOOT_CPU_XTAL_SPEED_KHZ (8000)
+#define BOOT_CPU_SYSTEM_SPEED_KHZ (48000)
+#define BOOT_CPU_BYTE_ORDER_MOTOROLA (0)
+#define BOOT_COP_HOOKS_ENABLE (1)
+#define BOOT_CPU_USER_PROGRAM_START_HOOK (1)
+#define BOOT_NVM_SIZE_KB (64)
+#define BOOT_FLASH_CUSTOM_LAYOUT_ENABLE (1)
+#define BOOT_COM_RS232_ENABLE (1)
+#define BOOT_COM_RS232_BAUDRATE (57600)
+#define BOOT_COM_RS232_TX_MAX_DATA (64)
+#define BOOT_COM_RS232_RX_MAX_DATA (64)
+#define BOOT_COM_RS232_CHANNEL_INDEX (1)
+#endif
