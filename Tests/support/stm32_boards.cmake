@@ -15,6 +15,7 @@ set(KVR_STM32_BOARDS
   "stm32f207          ARMCM3_STM32F2   512 120000  -                   0x184  0x08008000 0x0807FFFF"
   "stm32f303          ARMCM4_STM32F3   256  72000  stm32f303           0x188  0x08004000 0x0803FFFF"
   "olimex_stm32p405   ARMCM4_STM32F4  1024 168000  -                   0x188  0x08008000 0x080FFFFF"
+  "olimex_stm32e407   ARMCM4_STM32F4  1024 168000  -                   0x188  0x08008000 0x080FFFFF"
   "stm32l476          ARMCM4_STM32L4  1024  80000  -                   0x188  0x08002800 0x080FFFFF"
   "stm32f746          ARMCM7_STM32F7  1024 216000  -                   0x1C8  0x08008000 0x080FFFFF"
   "stm32f767          ARMCM7_STM32F7  2048 216000  -                   0x1F8  0x08008000 0x081FFFFF")
