@@ -290,6 +290,19 @@ TEST_F(Stm32Flash, UnitThatReadsBackWrongFailsTheBlockAtOnce)
   EXPECT_EQ(host::stm32::State().locks, host::stm32::State().unlocks);
 }
 
+TEST_F(Stm32Flash, ErasingAndProgrammingServeTheWatchdogPerUnit)
+{
+  fakes::cop_services = 0;
+  ASSERT_EQ(NvmErase(kBase, 2U * kBlock), KVR_TRUE);
+  const long after_erase = fakes::cop_services;
+  EXPECT_GE(after_erase, 1);
+  ASSERT_EQ(Write(kBase + kBlock, kBlock), KVR_TRUE);
+  EXPECT_GE(fakes::cop_services - after_erase, static_cast<long>(kBlock)) << "once per byte taken over";
+  const long before_done = fakes::cop_services;
+  ASSERT_EQ(NvmDone(), KVR_TRUE);
+  EXPECT_GE(fakes::cop_services - before_done, static_cast<long>(kBlock / kFlashEngine.program_unit));
+}
+
 TEST_F(Stm32Flash, NvmInitDropsBufferedData)
 {
   ASSERT_EQ(NvmErase(kBase, 4U * kBlock), KVR_TRUE);
@@ -481,6 +494,7 @@ TEST_F(Stm32Flash, SignatureIsWrittenOverThePlaceholder)
     const kvr_int32u n = std::min<kvr_int32u>(60U, sizeof table - off);
     ASSERT_EQ(NvmWrite(kBase + off, n, &table[off]), KVR_TRUE);
   }
+  EXPECT_EQ(NvmVerifyChecksum(), KVR_FALSE) << "the check must read flash, not the buffers";
   ASSERT_EQ(NvmDone(), KVR_TRUE);
   kvr_int32u sum = 0U;
   for (kvr_int32u k = 0; k < 7U; ++k) sum += Word(kBase + 4U * k);
