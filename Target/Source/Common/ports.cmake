@@ -9,7 +9,7 @@ function(kvr_stm32_port folder srcs_out incs_out)
   set(common ${KVR_CORE_DIR}/Common)
   set(${srcs_out}
     ${common}/flash_engine.cpp ${common}/nvm.cpp
-    ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/stm32/flash.cpp
+    ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp ${common}/stm32/flash.cpp
     ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp PARENT_SCOPE)
   set(${incs_out}
     ${KVR_CORE_DIR}/${folder} ${common} ${common}/stm32 ${KVR_ROOT}/Target/Lib/stm32 ${KVR_ROOT}/Target/Lib/cortexm

@@ -1,5 +1,5 @@
-/* Polled millisecond time base on SysTick: one millisecond per period of the core clock,
- * counted at most once per poll. */
+/* The ports' polled millisecond time base on SysTick: SysTick runs freely at one period per
+ * millisecond of the core clock, and each poll that finds COUNTFLAG set adds one millisecond. */
 #include "boot.h"
 #include "cortexm.h"
 
