@@ -91,6 +91,21 @@ TEST_F(Lm3sPort, WordThatDoesNotReadBackFailsTheBlock)
   EXPECT_EQ(NvmDone(), KVR_FALSE);
 }
 
+TEST_F(Lm3sPort, BlockOutsideTheLayoutTableIsNeverProgrammed)
+{
+  // A block that names the bootloader's own flash, or flash past the user area.
+  static tFlashBlockInfo stray;
+  std::fill(std::begin(stray.data), std::end(stray.data), 0x00U);
+  for (kvr_addr base : {0x0U, 0x7E00U, 0x40000U}) {
+    SCOPED_TRACE(base);
+    stray.base_addr = base;
+    flash_->ResetCounter();
+    EXPECT_EQ(FlashProgramUnits(&stray, 0U, FLASH_WRITE_BLOCK_SIZE), KVR_FALSE);
+    EXPECT_EQ(flash_->Operations(), 0U);
+  }
+  EXPECT_TRUE(flash_->IsErased(0, 0x8000)) << "bootloader area untouched";
+}
+
 TEST_F(Lm3sPort, ErasedAreaNeverVerifies)
 {
   EXPECT_EQ(NvmVerifyChecksum(), KVR_FALSE);

@@ -8,6 +8,11 @@
 
 kvr_bool FlashProgramUnits(const tFlashBlockInfo *block, kvr_int32u first, kvr_int32u end)
 {
+  /* A block outside the layout table (the bootloader's own flash) is never programmed. */
+  if (FlashGetSector(block->base_addr) == FLASH_INVALID_SECTOR)
+  {
+    return KVR_FALSE;
+  }
   for (kvr_int32u offset = first; offset < end; offset += 4U)
   {
     CopService();
