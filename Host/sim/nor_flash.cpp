@@ -92,8 +92,10 @@ bool NorFlash::Program(kvr_addr addr, const kvr_int8u *data, kvr_int32u len)
 {
   bool torn = false;
   const Step step = BeginOperation(&torn);
-  if (len == 0U || !Contains(addr, len) || addr % program_unit_ != 0U || len % program_unit_ != 0U) return false;
-  if (step == Step::kFail) return false;
+  if (len == 0U || !Contains(addr, len) || addr % program_unit_ != 0U || len % program_unit_ != 0U || step == Step::kFail) {
+    if (torn) throw PowerCut{};  // a refused or failing operation still loses its power
+    return false;
+  }
   const kvr_int32u off = addr - base_;
   // A program unit is programmed as a whole or not at all: a torn operation did half its units.
   const kvr_int32u todo = torn ? (len / program_unit_ / 2U) * program_unit_ : len;
@@ -126,7 +128,10 @@ bool NorFlash::EraseUnit(std::size_t index)
 {
   bool torn = false;
   const Step step = BeginOperation(&torn);
-  if (index >= unit_start_.size() || step == Step::kFail) return false;
+  if (index >= unit_start_.size() || step == Step::kFail) {
+    if (torn) throw PowerCut{};
+    return false;
+  }
   const kvr_int32u off = unit_start_[index] - base_;
   const kvr_int32u len = torn ? unit_size_[index] / 2U : unit_size_[index];
   std::memset(&data_[off], erased_, len);
@@ -141,6 +146,7 @@ bool NorFlash::EraseUnitAt(kvr_addr addr)
   if (i < 0 || unit_start_[static_cast<std::size_t>(i)] != addr) {
     bool torn = false;
     (void)BeginOperation(&torn);  // a refused command still counts as an operation
+    if (torn) throw PowerCut{};
     return false;
   }
   return EraseUnit(static_cast<std::size_t>(i));

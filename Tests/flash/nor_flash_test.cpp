@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "host_sim.h"
@@ -115,6 +116,34 @@ TEST_F(NorFlashTest, PowerCutStopsBeforeTheNextOperationOrTearsIt)
   EXPECT_THROW(f.EraseUnit(0U), host::PowerCut);
   EXPECT_TRUE(f.IsErased(kBase, 0x2000U));
   EXPECT_EQ(MemRead32(kBase + 0x3000U), 0x5A5A5A5AU);  // the second half of the sector was never erased
+}
+
+TEST_F(NorFlashTest, TornPowerCutOnARefusedOrFailingOperationStillCutsThePower)
+{
+  host::NorFlash f(MixedSectors());
+  const kvr_int8u two[2] = {0, 0};
+  struct Case {
+    const char *what;
+    std::function<void()> op;
+  };
+  const Case cases[] = {
+      {"program past the end", [&] { (void)f.Program32(kBase + 0x18000U, 0U); }},
+      {"program not a whole unit", [&] { (void)f.Program(kBase, two, 2U); }},
+      {"erase of an address inside a unit", [&] { (void)f.EraseUnitAt(kBase + 0x100U); }},
+      {"erase of a unit that does not exist", [&] { (void)f.EraseUnit(7U); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    f.ClearFaults();
+    f.CutAfter(f.Operations(), true);
+    EXPECT_THROW(c.op(), host::PowerCut);
+  }
+  // The operation chosen to fail is cut as well when the power goes during it.
+  f.ClearFaults();
+  f.FailAt(f.Operations() + 1U);
+  f.CutAfter(f.Operations(), true);
+  EXPECT_THROW((void)f.Program32(kBase, 0U), host::PowerCut);
+  EXPECT_TRUE(f.IsErased(kBase, f.Size()));
 }
 
 TEST_F(NorFlashTest, BackingFileIsCreatedErasedAndFollowsEveryOperation)
