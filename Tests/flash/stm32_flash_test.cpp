@@ -290,6 +290,21 @@ TEST_F(Stm32Flash, UnitThatReadsBackWrongFailsTheBlockAtOnce)
   EXPECT_EQ(host::stm32::State().locks, host::stm32::State().unlocks);
 }
 
+TEST_F(Stm32Flash, UnitWhoseLastByteReadsBackWrongFailsTheBlock)
+{
+  // Only the unit's last byte comes back wrong (the upper half of a double word on G0 and L4).
+  const kvr_addr block = kBase + 2U * kBlock;
+  const kvr_int32u unit = kFlashEngine.program_unit;
+  ASSERT_EQ(NvmErase(kBase, 4U * kBlock), KVR_TRUE);
+  Bytes data(kBlock, 0xA5U);
+  ASSERT_EQ(NvmWrite(block, kBlock, data.data()), KVR_TRUE);
+  host::stm32::State().report_program_errors = false;  // the HAL says OK over a stuck cell
+  flash_->Bytes()[block + unit - 1U - flash_->Base()] = 0x00U;
+  EXPECT_EQ(NvmDone(), KVR_FALSE);
+  EXPECT_TRUE(flash_->IsErased(block + unit, kBlock - unit)) << "programming went on after the unit read back wrong";
+  EXPECT_EQ(host::stm32::State().locks, host::stm32::State().unlocks);
+}
+
 TEST_F(Stm32Flash, ErasingAndProgrammingServeTheWatchdogPerUnit)
 {
   fakes::cop_services = 0;
@@ -436,6 +451,17 @@ TEST_F(Stm32Flash, L4BankFollowsTheBankSwap)
   EXPECT_EQ(host::stm32::State().erase_banks.back(), FLASH_BANK_1);
   EXPECT_EQ(host::stm32::State().erase_pages.back(), 0U);
   EXPECT_TRUE(flash_->IsErased(0x08080000U, 0x800U));
+}
+
+TEST_F(Stm32Flash, L4FlashSizeWordLeftUnsetCountsAsOneMegabyte)
+{
+  MemWrite16(stm32::FLASHSIZE_BASE_L4, 0xFFFFU);
+  ASSERT_EQ(NvmErase(0x08080000U, 1U), KVR_TRUE);
+  EXPECT_EQ(host::stm32::State().erase_banks.back(), FLASH_BANK_2);
+  EXPECT_EQ(host::stm32::State().erase_pages.back(), 0U);
+  ASSERT_EQ(NvmErase(0x0807F800U, 1U), KVR_TRUE);
+  EXPECT_EQ(host::stm32::State().erase_banks.back(), FLASH_BANK_1);
+  EXPECT_EQ(host::stm32::State().erase_pages.back(), 255U);
 }
 
 TEST_F(Stm32Flash, L4StaleOptionValidityErrorIsClearedBeforeProgramming)
