@@ -205,6 +205,10 @@ std::vector<Sequence> Sequences()
        {{'W', 2U * S, 4U, {}}, {'W', 2U * S + 8U, 4U, {}}, {'D', 0, 0, {2U * S}}}},
       {"NvmDone without a first-block write writes no checksum",
        {{'W', 5U * S, 10U, {}}, {'D', 0, 0, {5U * S}}}},
+      {"write from the first block into the block already buffered keeps its bytes, programs nothing",
+       {{'W', S + 8U, 8U, {}}, {'W', S - 4U, 8U, {}}, {'W', S + 32U, 4U, {}}, {'D', 0, 0, {S, 0U}}}},
+      {"write into the first block leaves the other buffered block unprogrammed",
+       {{'W', 3U * S, 4U, {}}, {'W', 0x10U, 4U, {}}, {'D', 0, 0, {3U * S, 0U}}}},
   };
   Sequence fill{"ascending fill programs a block once the next block starts", {{'W', 0U, 32U, {}}}};
   for (kvr_int32u o = 0; o < S; o += 64U) fill.steps.push_back({'W', S + o, 64U, {}});
