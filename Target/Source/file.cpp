@@ -151,16 +151,6 @@ kvr_char *FileLibLongToIntString(kvr_int32u long_val, kvr_char *destination)
   return destination;
 }
 
-kvr_int16u FileLibStrLen(const kvr_char *s)
-{
-  kvr_int16u n = 0;
-  while (s[n] != '\0')
-  {
-    ++n;
-  }
-  return n;
-}
-
 /* Number of address bytes of a data record type. */
 kvr_int8u FileSrecAddressBytes(tSrecLineType type)
 {
@@ -250,6 +240,12 @@ void FileFail(kvr_int8u error_code, const kvr_char *text, kvr_bool close_file)
  * a data record fails, any other line is skipped to its end. */
 tReadResult FileReadLine(void)
 {
+  /* f_gets leaves the bytes after its terminating NUL alone; with none of them NUL, the last
+   * NUL in the buffer tells how much was read even when the file itself holds a NUL. */
+  for (kvr_int16u i = 0; i < kLineBufferSize; ++i)
+  {
+    lineParseObject.line[i] = '\x01';
+  }
   kvr_char *got = f_gets(lineParseObject.line, (int)kLineBufferSize, &fatFsObjects.file);
   if (f_error(&fatFsObjects.file) != 0)
   {
@@ -261,9 +257,13 @@ tReadResult FileReadLine(void)
      * flag (a card removed during the update makes the file object invalid). */
     return (f_eof(&fatFsObjects.file) != 0) ? READ_NOTHING : READ_FAILED;
   }
-  const kvr_int16u len = FileLibStrLen(lineParseObject.line);
+  kvr_int16u stored = kLineBufferSize - 1U;
+  while ((stored > 0U) && (lineParseObject.line[stored] != '\0'))
+  {
+    --stored;
+  }
   const kvr_bool complete =
-    ((len > 0U) && (lineParseObject.line[len - 1U] == '\n')) || (f_eof(&fatFsObjects.file) != 0) ? KVR_TRUE : KVR_FALSE;
+    ((stored > 0U) && (lineParseObject.line[stored - 1U] == '\n')) || (f_eof(&fatFsObjects.file) != 0) ? KVR_TRUE : KVR_FALSE;
   if (skippingLineTail == KVR_TRUE)
   {
     if (complete == KVR_TRUE)

@@ -285,6 +285,24 @@ TEST_F(FileUpdate, OverlongTextLineIsSkippedWholeNotReadAsPieces)
   EXPECT_TRUE(hooks().errors.empty());
 }
 
+// A NUL byte ends the text that the parser sees but not what f_gets read: the line after
+// such a line is a whole record and must be programmed, not skipped as a tail.
+TEST_F(FileUpdate, LineHoldingNulDoesNotSwallowTheNextRecord)
+{
+  const std::string nul_text("note\0here", 9);
+  const std::string nul_run(300, '\0');  // longer than the line buffer
+  for (const std::string &damage : {nul_text, nul_run, nul_run + "tail"}) {
+    SetUp();
+    RunUpdate(File({kHeader, damage, kA1, kA2, kEnd}));
+    EXPECT_TRUE(hooks().errors.empty());
+    const std::vector<std::pair<kvr_addr, kvr_int32u>> erases = {{0x08008000, 32}};
+    EXPECT_EQ(erases, fake::port().nvm_erases) << damage.size();
+    ASSERT_EQ(2u, fake::port().nvm_writes.size()) << damage.size();
+    EXPECT_EQ(0x08008000u, fake::port().nvm_writes[0].addr);
+    EXPECT_EQ(srec::Bytes(16, 1), fake::port().nvm_writes[0].data);
+  }
+}
+
 TEST_F(FileUpdate, SuccessfulUpdateStartsTheNewProgram)
 {
   fake::port().start_program_succeeds = true;
