@@ -30,8 +30,9 @@ tXcpInfo xcpInfo;
  * interface generation). */
 kvr_int16s xcpRequestLen = -1;
 
-/* A programming request must carry every data byte it announces: bytes past its end are
- * whatever an earlier request left in the buffer and must never reach the flash. */
+/* A programming request must carry every data byte it announces, and a request that sets the
+ * MTA or an erase size every byte of it: bytes past its end are whatever an earlier request
+ * left in the buffer and must never choose or change what the flash holds. */
 kvr_bool XcpRequestHolds(kvr_int16s needed)
 {
   return ((xcpRequestLen < 0) || (xcpRequestLen >= needed)) ? KVR_TRUE : KVR_FALSE;
@@ -82,6 +83,16 @@ void XcpSetCtoOk(void)
 {
   xcpInfo.ctoData[0] = XCP_PID_RES;
   xcpInfo.ctoLen = 1;
+}
+
+/* Refuses a request shorter than `needed` bytes with a syntax error. */
+kvr_bool XcpRequestTooShort(kvr_int16s needed)
+{
+  if (XcpRequestHolds(needed) == KVR_TRUE) {
+    return KVR_FALSE;
+  }
+  XcpSetCtoError(XCP_ERR_CMD_SYNTAX);
+  return KVR_TRUE;
 }
 
 void XcpProtectResources(void) { xcpInfo.protection = 0; }
@@ -159,6 +170,9 @@ void XcpCmdGetId(const kvr_int8u *data)
 
 void XcpCmdSetMta(const kvr_int8u *data)
 {
+  if (XcpRequestTooShort(8) == KVR_TRUE) {
+    return;
+  }
   xcpInfo.mta = XcpGet32(&data[4]);
   XcpSetCtoOk();
 }
@@ -185,6 +199,9 @@ void XcpCmdUpload(const kvr_int8u *data)
 
 void XcpCmdShortUpload(const kvr_int8u *data)
 {
+  if (XcpRequestTooShort(8) == KVR_TRUE) {
+    return;
+  }
   const kvr_int8u n = data[1];
   if ((kvr_int16s)n > (kvr_int16s)(XcpMaxCto() - 1)) {
     XcpSetCtoError(XCP_ERR_OUT_OF_RANGE);
@@ -221,6 +238,9 @@ void XcpCmdProgramStart(const kvr_int8u *data)
 
 void XcpCmdProgramClear(const kvr_int8u *data)
 {
+  if (XcpRequestTooShort(8) == KVR_TRUE) {
+    return;
+  }
   if (NvmErase((kvr_addr)xcpInfo.mta, XcpGet32(&data[4])) == KVR_FALSE) {
     XcpSetCtoError(XCP_ERR_GENERIC);
     return;
@@ -230,8 +250,7 @@ void XcpCmdProgramClear(const kvr_int8u *data)
 
 void XcpCmdProgram(const kvr_int8u *data)
 {
-  if (XcpRequestHolds(2) == KVR_FALSE) {
-    XcpSetCtoError(XCP_ERR_CMD_SYNTAX);
+  if (XcpRequestTooShort(2) == KVR_TRUE) {
     return;
   }
   const kvr_int8u n = data[1];
@@ -239,8 +258,7 @@ void XcpCmdProgram(const kvr_int8u *data)
     XcpSetCtoError(XCP_ERR_OUT_OF_RANGE);
     return;
   }
-  if (XcpRequestHolds((kvr_int16s)(2 + n)) == KVR_FALSE) {
-    XcpSetCtoError(XCP_ERR_CMD_SYNTAX);
+  if (XcpRequestTooShort((kvr_int16s)(2 + n)) == KVR_TRUE) {
     return;
   }
   XcpSetCtoOk();
@@ -262,8 +280,7 @@ void XcpCmdProgramMax(const kvr_int8u *data)
 {
   /* No size check: the request fills the whole packet (MAX_CTO is at least 1). */
   const kvr_int16s n = (kvr_int16s)(XcpMaxCto() - 1);
-  if (XcpRequestHolds((kvr_int16s)(1 + n)) == KVR_FALSE) {
-    XcpSetCtoError(XCP_ERR_CMD_SYNTAX);
+  if (XcpRequestTooShort((kvr_int16s)(1 + n)) == KVR_TRUE) {
     return;
   }
   if (NvmWrite((kvr_addr)xcpInfo.mta, (kvr_int32u)n, const_cast<kvr_int8u *>(&data[1])) == KVR_FALSE) {

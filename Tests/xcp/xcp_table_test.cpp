@@ -217,6 +217,19 @@ std::vector<Row> CommonRows()
   rows.push_back({"ProgramMaxShorterThanPacketWritesNothing", kPrimary, kNone,
                   {Connect(), SetMta(kB), ProgramMax(MaxRx(Primary()))}, Bytes{XCP_CMD_PROGRAM_MAX, 0x11},
                   Err(XCP_ERR_CMD_SYNTAX), ""});
+  // The same for the requests that choose where flash is changed: an address or size taken
+  // from stale bytes would program or erase where the host never asked.
+  const Bytes short_set_mta{XCP_CMD_SET_MTA, 0, 0, 0};
+  rows.push_back({"SetMtaShorterThanItsAddressRefused", kPrimary, kNone, {Connect(), SetMta(kB)}, short_set_mta,
+                  Err(XCP_ERR_CMD_SYNTAX), ""});
+  rows.push_back({"SetMtaShorterThanItsAddressKeepsMtaForProgram", kPrimary, kNone,
+                  {Connect(), SetMta(kB), Program(2), short_set_mta}, Program(1), kOk, Nvm(kB + 2U, {0xA0})});
+  rows.push_back({"ShortUploadShorterThanItsAddressKeepsMtaForProgram", kPrimary, kNone,
+                  {Connect(), ShortUpload(1, kB), SetMta(kA), Program(2), Bytes{XCP_CMD_SHORT_UPLOAD, 1, 0, 0}},
+                  Program(1), kOk, Nvm(kA + 2U, {0xA0})});
+  rows.push_back({"ProgramClearShorterThanItsSizeErasesNothing", kPrimary, kNone,
+                  {Connect(), SetMta(kB), ProgramClear(0x400)}, Bytes{XCP_CMD_PROGRAM_CLEAR, 0, 0, 0},
+                  Err(XCP_ERR_CMD_SYNTAX), ""});
 #endif
 
 #if (BOOT_FILE_SYS_ENABLE > 0)
