@@ -362,9 +362,13 @@ kvr_bool XcpIsConnected(void) { return (xcpInfo.connected != 0U) ? KVR_TRUE : KV
 void XcpPacketReceived(kvr_int8u *data) { XcpHandleRequest(data); }
 #else
 /* Commands take their parameters from the bytes their layout defines; the length only
- * guards the programming commands against requests shorter than their data. */
+ * guards against requests shorter than the bytes a command would take. */
 void XcpPacketReceived(kvr_int8u *data, kvr_int8u len)
 {
+  /* No bytes, no command: byte 0 would be left over from an earlier request. */
+  if (len == 0U) {
+    return;
+  }
   xcpRequestLen = (kvr_int16s)len;
   XcpHandleRequest(data);
   xcpRequestLen = -1;

@@ -71,7 +71,7 @@ std::vector<Row> TransportRows(tComInterfaceId t)
   const kvr_int8u pg = static_cast<kvr_int8u>(rx - 2U);
   const Bytes pmax = ProgramMax(rx);
   const Bytes pmax_data = DataOf(pmax, 1, up);
-  return {
+  std::vector<Row> rows = {
     {p + "_ConnectReportsThisTransportsSizes", t, kNone, {}, Connect(),
      Bytes{0xFF, 0x10, 0x00, rx, tx, 0x00, 0x01, 0x01}, "NvmInit"},
     {p + "_GetStatusAnsweredOnSameTransport", t, kNone, {Connect()}, Cmd(XCP_CMD_GET_STATUS),
@@ -94,6 +94,15 @@ std::vector<Row> TransportRows(tComInterfaceId t)
     {p + "_ProgramMaxAdvancesMta", t, kNone, {Connect(), SetMta(kB), pmax}, pmax, kOk,
      Nvm(kB + up, pmax_data)},
   };
+#if (BOOT_CORE_VERSION_1_4_0 == 0)
+  // A request of no bytes holds no command: byte 0 is left over from the request before,
+  // which must not run again (here an UPLOAD that would move the MTA once more).
+  rows.push_back({p + "_EmptyRequestExecutesNothing", t, kNone, {Connect(), SetMta(kB), ProgramClear(0x400)}, Bytes{},
+                  std::nullopt, ""});
+  rows.push_back({p + "_EmptyRequestLeavesMtaForProgram", t, kNone, {Connect(), SetMta(kB), Upload(2), Bytes{}},
+                  Program(1), kOk, Nvm(kB + ((BOOT_XCP_UPLOAD_ENABLE > 0) ? 2U : 0U), {0xA0})});
+#endif
+  return rows;
 }
 
 std::vector<Row> CommonRows()
