@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,12 +91,25 @@ int PtyLink::Read()
 
 void PtyLink::Write(std::uint8_t byte)
 {
+  // The runner holds the terminal open itself, so a terminal nobody reads fills up instead
+  // of failing. A slow reader gets time to make room; one that takes nothing for that long
+  // is not there, and its bytes are lost as on a wire nobody listens to, so the board goes
+  // on instead of waiting for ever. The first byte it takes again ends that state.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(stalled_ ? 0 : kStallMs);
   for (;;) {
     const ssize_t n = ::write(master_, &byte, 1);
-    if (n == 1) return;
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return;  // no reader: the byte is lost, as on a wire
+    if (n == 1) {
+      stalled_ = false;
+      return;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      stalled_ = true;
+      return;
+    }
     pollfd p{master_, POLLOUT, 0};
-    ::poll(&p, 1, 10);
+    ::poll(&p, 1, static_cast<int>(left.count()));
   }
 }
 

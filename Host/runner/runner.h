@@ -33,12 +33,16 @@ class PtyLink {
   bool Open(const std::string &link, std::string *error);
   // The next received byte, or -1 when none is waiting.
   int Read();
+  // Sends one byte; lost when nobody has read the terminal for a while (see kStallMs).
   void Write(std::uint8_t byte);
   bool IsOpen() const { return master_ >= 0; }
 
  private:
+  // How long a full terminal may keep a byte waiting before it counts as unread.
+  static constexpr int kStallMs = 1000;
   int master_ = -1;
   int slave_ = -1;
+  bool stalled_ = false;  // the last byte found the terminal full for kStallMs: nobody reads
   std::string link_;
 };
 

@@ -163,6 +163,32 @@ def case_sd_update(exe, workdir):
     check(subprocess.run(["fsck.fat", "-n", card], capture_output=True).returncode == 0, "volume clean")
 
 
+def case_sd_update_unread_terminal(exe, workdir):
+    """An update from the card whose log echo is far more than the pseudo-terminal holds,
+    with the terminal open but never read: the bytes nobody takes are lost, as on a wire,
+    and the update completes and starts the program instead of waiting for a reader."""
+    data, _, entry = test_program(workdir)
+    image = os.path.join(workdir, "large.bin")
+    with open(image, "wb") as f:
+        f.write(data + b"\xa5" * 40000)  # about 2500 records, some 120 KB of echo
+    srec = os.path.join(workdir, "large.srec")
+    subprocess.run(["arm-none-eabi-objcopy", "-I", "binary", "-O", "srec", "--change-addresses",
+                    "0x%X" % USER_BASE, image, srec], check=True)
+    card = os.path.join(workdir, "sd.img")
+    xcp_link.make_fat_image(card, {"userapp_ek_lm3s6965.srec": srec})
+    flash = os.path.join(workdir, "flash.bin")
+    b = Board(exe, workdir, flash, ["--sd", card])  # opens the terminal, never reads it
+    try:
+        status, out = b.finish(timeout=120)
+    except subprocess.TimeoutExpired:
+        b.proc.kill()
+        b.proc.communicate()
+        raise AssertionError("the update waits for ever for a reader of the terminal")
+    check(status == 0 and out == started_line(entry), "update starts the program: %d %r" % (status, out))
+    check(flash_bytes(flash)[USER_BASE:] == expected_user_area(xcp_link.read_srec(srec)),
+          "user area = image with its signature")
+
+
 def case_power_cut(exe, workdir):
     """A power cut at a chosen flash operation of the XCP update (erase units, blocks, the
     signature block last) leaves a flash file from which the next run starts nothing; with
@@ -207,6 +233,7 @@ CASES = {
     "program_over_pty": case_program_over_pty,
     "button_keeps_bootloader": case_button_keeps_bootloader,
     "sd_update": case_sd_update,
+    "sd_update_unread_terminal": case_sd_update_unread_terminal,
     "power_cut": case_power_cut,
     "options": case_options,
 }
