@@ -6,7 +6,10 @@
 
 /* Erase unit: 2 KB pages on the STM32F091, 1 KB on the 64 KB STM32F051. */
 #ifndef FLASH_ERASE_BLOCK_SIZE
-#if defined(BOOT_NVM_SIZE_KB) && (BOOT_NVM_SIZE_KB <= 64)
+#ifndef BOOT_NVM_SIZE_KB
+#error "kvr_conf.h: BOOT_NVM_SIZE_KB is missing; the STM32F0 erase unit depends on it"
+#endif
+#if (BOOT_NVM_SIZE_KB <= 64)
 #define FLASH_ERASE_BLOCK_SIZE (0x400U)
 #else
 #define FLASH_ERASE_BLOCK_SIZE (0x800U)
