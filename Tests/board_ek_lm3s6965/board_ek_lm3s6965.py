@@ -28,10 +28,12 @@ class Board:
         cmd = [exe, "--flash", flash] + list(args)
         if self.link:
             cmd += ["--rs232", self.link]
-        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE,
+                                     preexec_fn=xcp_link.die_with_parent)
         self.fd = None
         if self.link:
-            if not xcp_link.wait_for(lambda: os.path.exists(self.link) or self.proc.poll() is not None, 5):
+            if not xcp_link.wait_for(lambda: os.path.exists(self.link) or self.proc.poll() is not None,
+                                     xcp_link.RESPONSE_S):
                 raise AssertionError("no pseudo-terminal link")
             self.fd = os.open(self.link, os.O_RDWR | os.O_NOCTTY)
             tty.setraw(self.fd)
@@ -49,7 +51,7 @@ class Board:
             raise xcp_link.XcpError("the run has ended")
         return data
 
-    def finish(self, timeout=10):
+    def finish(self, timeout=60):
         """Exit status and standard output once the run ends on its own."""
         try:
             out, _ = self.proc.communicate(timeout=timeout)
@@ -153,7 +155,7 @@ def case_sd_update(exe, workdir):
     card = os.path.join(workdir, "sd.img")
     xcp_link.make_fat_image(card, {"userapp_ek_lm3s6965.srec": srec})
     flash = os.path.join(workdir, "flash.bin")
-    status, out = Board(exe, workdir, flash, ["--sd", card], serial=False).finish(timeout=30)
+    status, out = Board(exe, workdir, flash, ["--sd", card], serial=False).finish(timeout=120)
     check(status == 0 and out == started_line(entry), "update starts the program: %d %r" % (status, out))
     check(flash_bytes(flash)[USER_BASE:] == expected_user_area(segs), "user area = image with its signature")
     check(xcp_link.read_fat_file(card, "userapp_ek_lm3s6965.srec") is None, "firmware file deleted")

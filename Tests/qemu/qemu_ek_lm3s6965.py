@@ -7,6 +7,12 @@ not modelled, so programming reports its error here; programming itself is teste
 host build. The push-buttons read pressed until their key has been pressed and released
 once: the select button is the Ctrl key.
 
+QEMU keeps real time, so on a loaded machine the guest may run late, never early: every
+wait here ends on what the guest does (output, a response) within a generous bound, and
+the one ordering the guest's time decides, the button release before the start decision,
+is checked from the monitor's own timing and the run started over when it cannot be
+guaranteed.
+
 usage: qemu_ek_lm3s6965.py BOOTLOADER.bin CASE   (CASE: see CASES)"""
 import os
 import shutil
@@ -23,6 +29,12 @@ USER_BASE = 0x8000
 CONNECT_RESPONSE = bytes.fromhex("FF 10 00 40 40 00 01 01")
 RUNNING = b"user program running\r\n"
 BOOT_PATH = ""
+PROMPT = b"\r\n(qemu) "
+WINDOW_S = 0.5
+KEY_HOLD_MS = 50
+# Bound for the emulator to come up and the guest to show what is awaited; reached only
+# when something is wrong.
+BOOT_S = 60
 
 
 class Qemu:
@@ -42,14 +54,20 @@ class Qemu:
                 "-kernel", flash_path]
         if sd_image:
             args += ["-drive", "if=sd,format=raw,file=%s" % sd_image]
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # QEMU's messages go to a file: a pipe nobody reads could fill up and stop it.
+        with open(os.path.join(workdir, "qemu.log"), "wb") as log:
+            self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log,
+                                         preexec_fn=xcp_link.die_with_parent)
         self.uart = self._connect(self.uart_path)
         self.uart.settimeout(0.05)
         self.mon = self._connect(self.mon_path)
+        self.mon.settimeout(0.05)
+        self.mon_out = b""
+        self._prompts(1)  # the monitor's banner
         self.received = b""
 
     def _connect(self, path):
-        end = time.monotonic() + 10
+        end = time.monotonic() + BOOT_S
         while True:
             try:
                 s = socket.socket(socket.AF_UNIX)
@@ -60,10 +78,34 @@ class Qemu:
                     raise
                 time.sleep(0.02)
 
+    def _prompts(self, count):
+        """Waits until the monitor has shown `count` prompts, one after each command done."""
+        end = time.monotonic() + xcp_link.RESPONSE_S
+        while self.mon_out.count(PROMPT) < count:
+            if time.monotonic() > end or self.proc.poll() is not None:
+                raise AssertionError("the monitor does not answer: %r" % self.mon_out[-200:])
+            try:
+                self.mon_out += self.mon.recv(4096)
+            except socket.timeout:
+                pass
+
+    def monitor(self, command):
+        """Runs a monitor command and returns once the monitor has carried it out."""
+        done = self.mon_out.count(PROMPT)
+        self.mon.sendall(command.encode() + b"\n")
+        self._prompts(done + 1)
+
     def start(self, release_select=False):
-        self.mon.sendall(b"cont\n")
-        if release_select:
-            self.mon.sendall(b"sendkey ctrl 50\n")
+        """Lets the guest run. With release_select, the select button is pressed and
+        released; True when the release is certain to come before the start decision: the
+        guest's clock starts with "cont", so the key, pressed by then, is released at most
+        that long plus its hold time into the run."""
+        t0 = time.monotonic()
+        self.monitor("cont")
+        if not release_select:
+            return True
+        self.monitor("sendkey ctrl %d" % KEY_HOLD_MS)
+        return time.monotonic() - t0 + KEY_HOLD_MS / 1000 < WINDOW_S * 0.8
 
     def read(self, n):
         try:
@@ -76,7 +118,7 @@ class Qemu:
     def write(self, data):
         self.uart.sendall(data)
 
-    def wait_output(self, pattern, seconds):
+    def wait_output(self, pattern, seconds=BOOT_S):
         """True once `pattern` has arrived on UART0 within `seconds`."""
         return xcp_link.wait_for(lambda: (self.read(4096), pattern in self.received)[1], seconds, 0)
 
@@ -115,7 +157,7 @@ def case_connect_erased(boot, workdir):
         link = xcp_link.XcpLink(q.read, q.write)
         check(link.connect() == CONNECT_RESPONSE, "CONNECT at once")
         link.exchange([0xFE])  # DISCONNECT
-        time.sleep(1.5)
+        time.sleep(WINDOW_S * 3)
         check(link.connect() == CONNECT_RESPONSE, "CONNECT long after the window")
         res = link.command([0xFA, 0x01])
         check(res[4] == 7, "GET_ID length: %s" % res.hex(" "))
@@ -129,14 +171,18 @@ def case_starts_program(boot, workdir):
     """A sealed program at 0x8000 and the select button released: started when the window
     closes; it prints on UART0."""
     prog, _, _ = xcp_link.build_user_program(workdir)
-    q = Qemu(workdir, flash_image(boot, xcp_link.signed(prog)))
-    try:
-        q.start(release_select=True)
-        t0 = time.monotonic()
-        check(q.wait_output(RUNNING, 5), "program output")
-        check(time.monotonic() - t0 >= 0.4, "started before the backdoor window closed")
-    finally:
-        q.stop()
+    for _ in range(5):
+        q = Qemu(workdir, flash_image(boot, xcp_link.signed(prog)))
+        try:
+            t0 = time.monotonic()
+            if not q.start(release_select=True):
+                continue  # the monitor was too slow to be sure of the release: run again
+            check(q.wait_output(RUNNING), "program output")
+            check(time.monotonic() - t0 >= WINDOW_S * 0.8, "started before the backdoor window closed")
+            return
+        finally:
+            q.stop()
+    raise AssertionError("the monitor never released the button early enough: machine too busy")
 
 
 def case_button_keeps_bootloader(boot, workdir):
@@ -145,7 +191,7 @@ def case_button_keeps_bootloader(boot, workdir):
     q = Qemu(workdir, flash_image(boot, xcp_link.signed(prog)))
     try:
         q.start(release_select=False)
-        out = q.collect(1.5)
+        out = q.collect(WINDOW_S * 3)
         check(RUNNING not in out, "program started although the button is held")
         check(xcp_link.XcpLink(q.read, q.write).connect() == CONNECT_RESPONSE, "CONNECT")
     finally:
@@ -164,9 +210,12 @@ def case_sd_update(boot, workdir):
     q = Qemu(workdir, flash_image(boot), sd_image=card)
     try:
         q.start()
-        check(q.wait_output(b"ERROR\n\r", 10), "log echo ending in ERROR: %r" % q.received)
-        q.collect(0.3)
+        check(q.wait_output(b"ERROR\n\r"), "log echo ending in ERROR: %r" % q.received)
         echo = q.received
+        # The failed update closes the log before the main loop serves XCP again, so the
+        # answer to CONNECT means the card holds the whole log; nothing else may come first.
+        check(xcp_link.XcpLink(q.read, q.write).connect() == CONNECT_RESPONSE,
+              "CONNECT after the failed update, nothing echoed after the ERROR")
     finally:
         q.stop()
     start = (b"Firmware update request detected\n\rOpening firmware file for reading...OK\n\r"

@@ -1,10 +1,17 @@
 """XCP over the serial frame (a length byte, then the packet) for the emulator and
 host-build tests, plus the fixtures they share: a small user program made with the
 cross toolchain, its signature, and S-record parsing."""
+import ctypes
 import os
+import signal
 import subprocess
 import tempfile
 import time
+
+
+# Bound for an answer; the tests wait this long only when something is wrong, so it is
+# generous enough for a loaded machine.
+RESPONSE_S = 10.0
 
 
 class XcpError(Exception):
@@ -18,11 +25,11 @@ class XcpLink:
         self._read = read
         self._write = write
 
-    def exchange(self, request, timeout=1.0):
+    def exchange(self, request, timeout=RESPONSE_S):
         self._write(bytes([len(request)]) + bytes(request))
         return self.response(timeout)
 
-    def response(self, timeout=1.0):
+    def response(self, timeout=RESPONSE_S):
         end = time.monotonic() + timeout
         head = b""
         while not head:
@@ -37,13 +44,13 @@ class XcpLink:
             data += self._read(n - len(data))
         return data
 
-    def command(self, request, timeout=1.0):
+    def command(self, request, timeout=RESPONSE_S):
         res = self.exchange(request, timeout)
         if res[:1] != b"\xff":
             raise XcpError("command %02X refused: %s" % (request[0], res.hex(" ")))
         return res
 
-    def connect(self, timeout=1.0):
+    def connect(self, timeout=RESPONSE_S):
         return self.exchange([0xFF, 0x00], timeout)
 
     def set_mta(self, addr):
@@ -57,7 +64,7 @@ class XcpLink:
         res = self.command([0xF3, 0, 0, 0] + list(size.to_bytes(4, "little")))
         return int.from_bytes(res[4:8], "little")
 
-    def program_segments(self, segments, chunk=62, timeout=5.0):
+    def program_segments(self, segments, chunk=62, timeout=RESPONSE_S):
         """PROGRAM_START, PROGRAM_CLEAR over each segment, PROGRAM in chunks, PROGRAM 0."""
         self.command([0xD2])
         for addr, data in segments:
@@ -69,6 +76,13 @@ class XcpLink:
                 part = data[off:off + chunk]
                 self.command([0xD0, len(part)] + list(part), timeout)
         return self.exchange([0xD0, 0], timeout)
+
+
+def die_with_parent():
+    """For Popen's preexec_fn: the child is killed when the test process ends, so that a
+    test stopped by its time-out leaves no emulator or board runner behind."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def wait_for(predicate, timeout, step=0.02):
