@@ -215,18 +215,18 @@ def case_power_cut(exe, workdir):
 
 def case_options(exe, workdir):
     """--help lists the options; bad options exit with status 2."""
-    r = subprocess.run([exe, "--help"], capture_output=True, text=True)
+    r = subprocess.run([exe, "--help"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
     check(r.returncode == 0, "--help status")
     for opt in ("--flash", "--rs232", "--sd", "--button", "--cut-after", "--help"):
         check(opt in r.stdout, "--help lists " + opt)
     for bad in (["--bogus"], ["--button", "half"], ["--cut-after", "-1"], ["--cut-after"], ["--flash"],
                 ["--can", "5000"], ["--tap", "tap0"], ["--shared-param", "1"]):
-        r = subprocess.run([exe] + bad, capture_output=True, timeout=5)
+        r = subprocess.run([exe] + bad, capture_output=True, timeout=xcp_link.RESPONSE_S)
         check(r.returncode == 2, "bad options %r: status %d" % (bad, r.returncode))
     short = os.path.join(workdir, "short.bin")
     with open(short, "wb") as f:
         f.write(b"\xff" * 1000)
-    r = subprocess.run([exe, "--flash", short], capture_output=True, timeout=5)
+    r = subprocess.run([exe, "--flash", short], capture_output=True, timeout=xcp_link.RESPONSE_S)
     check(r.returncode == 2, "a flash file of the wrong size is refused: %d" % r.returncode)
     check(os.path.getsize(short) == 1000, "the refused flash file is left as it was")
 
