@@ -16,6 +16,22 @@ constexpr std::uint8_t kTokenData = 0xFEU;
 constexpr std::uint8_t kTokenMultiWrite = 0xFCU;
 constexpr std::uint8_t kTokenStop = 0xFDU;
 constexpr std::uint8_t kIllegal = 0x04U;
+constexpr std::uint8_t kCrcError = 0x08U;
+
+// The CRC byte of a command frame: CRC7 (x^7 + x^3 + 1) of the first five bytes, end bit 1.
+std::uint8_t FrameCrc(const std::uint8_t f[6])
+{
+  std::uint8_t crc = 0U;
+  for (int i = 0; i < 5; ++i) {
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool in = ((f[i] >> bit) & 1U) != 0U;
+      const bool top = (crc & 0x40U) != 0U;
+      crc = static_cast<std::uint8_t>((crc << 1) & 0x7FU);
+      if (in != top) crc ^= 0x09U;
+    }
+  }
+  return static_cast<std::uint8_t>((crc << 1) | 1U);
+}
 }  // namespace
 
 SdCardModel::SdCardModel(std::vector<kvr_int8u> image, Kind kind) : image_(std::move(image)), kind_(kind)
@@ -100,6 +116,11 @@ void SdCardModel::Command(const std::uint8_t f[6])
     return;
   }
   out_.push_back(0xFFU);  // one byte of response time
+  // SPI mode leaves CRC checking off, except for CMD0 (received in SD mode) and CMD8.
+  if ((index == 0U || index == 8U) && f[5] != FrameCrc(f)) {
+    out_.push_back(static_cast<std::uint8_t>(R1() | kCrcError));
+    return;
+  }
   const bool sd2 = (kind_ == Kind::kHighCapacity || kind_ == Kind::kStandardV2);
   if (idle_ && index != 0U && index != 8U && index != 55U && index != 58U && !(app && index == 41U) &&
       !(index == 1U && kind_ == Kind::kMmc)) {

@@ -1,4 +1,5 @@
-// An SD card in SPI mode over a FAT image: command frames with R1/R3/R7 responses, single and
+// An SD card in SPI mode over a FAT image: command frames with R1/R3/R7 responses (the CRC
+// checked on CMD0 and CMD8, as cards do in SPI mode), single and
 // multiple block reads and writes with their tokens, CSD/CID/OCR/SD status, and every write
 // stored back into the image (and its file, when one is attached).
 #pragma once

@@ -256,6 +256,32 @@ TEST_F(SdSpi, BusyCardAfterInitialisationFailsTheTransferNotTheDrive)
   EXPECT_EQ(disk_status(0), 0) << "a card that stops answering is not noticed by the status";
 }
 
+// A card checks the CRC of CMD0 and CMD8 even in SPI mode; the model does too, so that a
+// wrong CRC byte in the driver fails here as it would on every real card.
+TEST(SdCardModel, Cmd0AndCmd8WithAWrongCrcAreRefusedWithTheCrcErrorBit)
+{
+  struct Frame {
+    std::uint8_t bytes[6];
+    std::uint8_t r1;
+  };
+  const Frame frames[] = {
+      {{0x40, 0, 0, 0, 0, 0x95}, 0x01},        // CMD0, valid CRC: idle
+      {{0x40, 0, 0, 0, 0, 0x01}, 0x09},        // CMD0, CRC of the other commands: CRC error
+      {{0x48, 0, 0, 0x01, 0xAA, 0x01}, 0x09},  // CMD8 without its CRC
+      {{0x48, 0, 0, 0x01, 0xAA, 0x87}, 0x01},  // CMD8, valid CRC
+      {{0x7A, 0, 0, 0, 0, 0x01}, 0x01},        // CMD58: CRC checking is off for the rest
+  };
+  host::SdCardModel card(std::vector<kvr_int8u>(512U * 16U));
+  card.Select(true);
+  for (const Frame &f : frames) {
+    for (std::uint8_t b : f.bytes) card.Exchange(b);
+    std::uint8_t r1 = 0xFF;
+    for (int n = 0; n < 8 && r1 == 0xFF; ++n) r1 = card.Exchange(0xFF);
+    EXPECT_EQ(r1, f.r1) << "command 0x" << std::hex << int(f.bytes[0]) << " with CRC byte 0x" << int(f.bytes[5]);
+    for (int n = 0; n < 8; ++n) card.Exchange(0xFF);  // the rest of the response
+  }
+}
+
 TEST_F(SdSpi, DamagedCsdGivesSmallSizesInsteadOfUndefinedShifts)
 {
   // A version 1 CSD whose size exponents lie below those of any real card.
