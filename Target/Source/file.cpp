@@ -539,7 +539,8 @@ tSrecLineType FileSrecGetLineType(const kvr_char *line)
 
 /* The count byte N at characters 2-3, then N - 1 bytes and the checksum: the ones'
  * complement of the low byte of the sum of count, address and data. A line too short for
- * its count, or with a character that is no hexadecimal digit, fails. */
+ * its count, with a character that is no hexadecimal digit, or with text after the
+ * checksum, fails. */
 kvr_bool FileSrecVerifyChecksum(const kvr_char *line)
 {
   if ((line == KVR_NULL) || (line[0] == '\0') || (line[1] == '\0'))
@@ -567,6 +568,16 @@ kvr_bool FileSrecVerifyChecksum(const kvr_char *line)
   if (FileLibReadHexByte(line, pos, &checksum) == KVR_FALSE)
   {
     return KVR_FALSE;
+  }
+  /* Only white space may follow the checksum: two records run together by a damaged line
+   * end would otherwise lose the second one without an error. */
+  for (kvr_int16u i = (kvr_int16u)(pos + 2U); line[i] != '\0'; ++i)
+  {
+    const kvr_char c = line[i];
+    if ((c != ' ') && (c != '\t') && (c != '\r') && (c != '\n'))
+    {
+      return KVR_FALSE;
+    }
   }
   return (checksum == (kvr_int8u)~sum) ? KVR_TRUE : KVR_FALSE;
 }

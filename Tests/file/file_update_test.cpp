@@ -133,6 +133,9 @@ std::vector<ErrorCase> ErrorCases()
      {"Parsing firmware file to detect erase blocks...", "ERROR\n\r"}, 1, 1, 0},
     {"file cut inside a record", [] { fakefs::fs().content = File({kHeader, kA1, kA2}) + kB1.substr(0, 12); }, 3,
      {"Parsing firmware file to detect erase blocks...", "ERROR\n\r"}, 1, 0, 0},
+    // A damaged line end joins A1 and A2: the update fails instead of leaving A2 unwritten.
+    {"two records joined on one line", [] { fakefs::fs().content = File({kHeader, kA1 + "\x0b" + kA2, kB1, kEnd}); },
+     3, {"Parsing firmware file to detect erase blocks...", "ERROR\n\r"}, 1, 0, 0},
     {"data record longer than the line buffer", [long_a2] { fakefs::fs().content = long_a2; }, 3,
      {"Parsing firmware file to detect erase blocks...", "ERROR\n\r"}, 1, 0, 0},
     // The card is pulled: nothing more can be read though the end was not reached.

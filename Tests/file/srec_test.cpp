@@ -63,6 +63,14 @@ std::vector<Case> Cases()
     {"count 0", "S100FF", LINE_TYPE_S1, KVR_FALSE, -1},
     {"129 data bytes", Line('1', 0x0100, Bytes(129)), LINE_TYPE_S1, KVR_TRUE, -1},
     {"record running past 2^32", Line('3', 0xFFFFFFF8, Bytes(16)), LINE_TYPE_S3, KVR_TRUE, -1},
+    {"white space after the checksum", Line('1', 0x8000, Bytes(4)) + " \t\r\n", LINE_TYPE_S1, KVR_TRUE, 4,
+     0x8000, Bytes(4)},
+    // A damaged line end joins two records into one line: the second must not vanish.
+    {"two records joined by a damaged line end", Line('1', 0x8000, Bytes(4)) + "\x0b" + Line('1', 0x8004, Bytes(4)),
+     LINE_TYPE_S1, KVR_FALSE, -1},
+    // What is read for a lone CR between records: the reader drops carriage returns.
+    {"two records joined directly", Line('1', 0x8000, Bytes(4)) + Line('1', 0x8004, Bytes(4)),
+     LINE_TYPE_S1, KVR_FALSE, -1},
   };
 }
 
