@@ -297,9 +297,52 @@ TEST_P(FatVolume, AccentedNamesOfTheCodePageMatchWhatMtoolsWrote)
   ExpectClean();
 }
 
+TEST_P(FatVolume, LongestNameMatchesAndDotEntriesAreNotRemoved)
+{
+  const std::string longest = "/" + std::string(251, 'n') + ".txt";   // 255 characters
+  Put(longest, "long");
+  fatimg::Run("mmd -i " + img_.MtoolsArg() + " ::/empty");
+  Insert();
+  EXPECT_EQ("long", ReadAll(longest.c_str()));
+  // The dot entries belong to the folder: removing one would free a cluster still in use.
+  EXPECT_EQ(FR_INVALID_NAME, f_unlink("/empty/."));
+  EXPECT_EQ(FR_INVALID_NAME, f_unlink("/empty/.."));
+  FILINFO info{};
+  EXPECT_EQ(FR_OK, f_stat("/empty", &info));
+  Eject();
+  ExpectClean();
+}
+
+// FAT32 volumes keep a free cluster count in their FSInfo sector.
+class Fat32Volume : public FatVolume {};
+
+// FSInfo's free count is a hint: a stale 0 on a volume with room must not refuse the log.
+TEST_P(Fat32Volume, StaleFreeCountOfZeroStillLetsFilesGrow)
+{
+  std::string raw = fatimg::ReadFile(img_.path);
+  const std::size_t vol = static_cast<std::size_t>(img_.offset);
+  const std::size_t fsinfo = vol + 512u * (static_cast<unsigned char>(raw[vol + 48]) |
+                                           static_cast<unsigned>(static_cast<unsigned char>(raw[vol + 49])) << 8);
+  ASSERT_EQ(0, std::memcmp(&raw[fsinfo], "RRaA", 4));
+  std::memset(&raw[fsinfo + 488], 0, 4);
+  fatimg::WriteFile(img_.path, raw);
+  const std::string text(9000, 'x');   // several clusters on every FAT32 layout
+  Insert();
+  FIL f;
+  ASSERT_EQ(FR_OK, f_open(&f, "/bootlog.txt", FA_WRITE | FA_CREATE_ALWAYS));
+  EXPECT_EQ(static_cast<int>(text.size()), f_puts(text.c_str(), &f));
+  ASSERT_EQ(FR_OK, f_close(&f));
+  Eject();
+  EXPECT_EQ(text, fatimg::Type(img_, "/bootlog.txt", nullptr));
+  ExpectClean();
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, FatVolume,
                          testing::Values(Layout{12, false}, Layout{16, false}, Layout{32, false}, Layout{12, true},
                                          Layout{16, true}, Layout{32, true}, Layout{32, true, 8}, Layout{16, false, 64}),
                          LayoutName);
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Fat32Volume,
+                         testing::Values(Layout{32, false}, Layout{32, true}, Layout{32, true, 8}), LayoutName);
 
 }  // namespace

@@ -324,12 +324,18 @@ DWORD CreateChain(FATFS *fs, DWORD clst)
     ++ncl;
     if (ncl >= fs->n_fatent) {
       ncl = 2;
-      if (ncl > scl) return 0;
+      if (ncl > scl) {
+        fs->free_clst = 0;
+        return 0;
+      }
     }
     DWORD cs = GetFat(fs, ncl);
     if (cs == 0) break;
     if (cs == BAD_CHAIN || cs == DISK_FAIL) return cs;
-    if (ncl == scl) return 0;
+    if (ncl == scl) {
+      fs->free_clst = 0;   /* the whole FAT was scanned: later allocations answer at once */
+      return 0;
+    }
   }
   FRESULT res = PutFat(fs, ncl, 0x0FFFFFFF);
   if (res == FR_OK && clst != 0) res = PutFat(fs, clst, ncl);
@@ -416,7 +422,8 @@ FRESULT LoadVolume(FATFS *fs, DWORD bsect)
         fs->fsi_flag = 0;
         const DWORD fre = LdDword(fs->win + FSI_Free_Count);
         const DWORD nxt = LdDword(fs->win + FSI_Nxt_Free);
-        if (fre <= nclst) fs->free_clst = fre;
+        /* A count of 0 may be stale: the first allocation scans the FAT to confirm it. */
+        if (fre != 0 && fre <= nclst) fs->free_clst = fre;
         if (ValidCluster(fs, nxt)) fs->last_clst = nxt;
       }
     }
@@ -603,14 +610,15 @@ bool PickLfn(const BYTE *e)
   for (UINT s = 0; s < 13; ++s) {
     const WCHAR uc = LdWord(e + LfnOfs[s]);
     if (wc != 0) {
-      if (i >= _MAX_LFN) return false;
+      /* The buffer holds _MAX_LFN characters and the terminator. */
+      if (i > _MAX_LFN || (i == _MAX_LFN && uc != 0)) return false;
       LfnBuf[i++] = wc = uc;
     } else if (uc != 0xFFFF) {
       return false;
     }
   }
-  if ((e[0] & LLEF) != 0) {
-    if (i >= _MAX_LFN + 1) return false;
+  if ((e[0] & LLEF) != 0 && wc != 0) {   /* a last entry filled to its end: no terminator yet */
+    if (i > _MAX_LFN) return false;
     LfnBuf[i] = 0;
   }
   return true;
@@ -1278,6 +1286,8 @@ FRESULT f_unlink(const TCHAR *path)
   Name nm{};
   res = FollowPath(&dj, path, &nm);
   if (res != FR_OK) return res;
+  /* A dot entry belongs to its directory: removing it would free a cluster still in use. */
+  if ((nm.len == 1 && nm.p[0] == '.') || (nm.len == 2 && nm.p[0] == '.' && nm.p[1] == '.')) return FR_INVALID_NAME;
   if ((dj.attr & AM_RDO) != 0) return FR_DENIED;
   const DWORD cl = dj.obj_clust;
   if ((dj.attr & AM_DIR) != 0) {
