@@ -124,6 +124,12 @@ struct Name {
   UINT         len;
 };
 
+/* "." or "..": a directory's own entries, never a file's name. */
+bool IsDotName(const TCHAR *p, UINT len)
+{
+  return (len == 1 && p[0] == '.') || (len == 2 && p[0] == '.' && p[1] == '.');
+}
+
 WORD  LdWord(const BYTE *p) { return (WORD)(p[0] | (p[1] << 8)); }
 DWORD LdDword(const BYTE *p) { return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24); }
 void  StWord(BYTE *p, WORD v) { p[0] = (BYTE)v; p[1] = (BYTE)(v >> 8); }
@@ -726,7 +732,7 @@ FRESULT NextComponent(const TCHAR **path, Name *nm, bool *last)
   while (IsSeparator(*next)) ++next;
   *path = next;
   *last = (*next == 0);
-  const bool dots = (n == 1 && p[0] == '.') || (n == 2 && p[0] == '.' && p[1] == '.');
+  const bool dots = IsDotName(p, n);
   if (!dots) {
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '.')) --n;
   }
@@ -858,7 +864,7 @@ FRESULT DirAlloc(DirPos *dp, UINT nent)
  * its short-name entry. */
 FRESULT DirRegister(DirPos *dp, Name nm)
 {
-  if ((nm.len == 1 && nm.p[0] == '.') || (nm.len == 2 && nm.p[0] == '.' && nm.p[1] == '.')) return FR_INVALID_NAME;
+  if (IsDotName(nm.p, nm.len)) return FR_INVALID_NAME;
   BYTE basis[11];
   bool lossy;
   MakeBasis(nm, basis, &lossy);
@@ -1287,7 +1293,7 @@ FRESULT f_unlink(const TCHAR *path)
   res = FollowPath(&dj, path, &nm);
   if (res != FR_OK) return res;
   /* A dot entry belongs to its directory: removing it would free a cluster still in use. */
-  if ((nm.len == 1 && nm.p[0] == '.') || (nm.len == 2 && nm.p[0] == '.' && nm.p[1] == '.')) return FR_INVALID_NAME;
+  if (IsDotName(nm.p, nm.len)) return FR_INVALID_NAME;
   if ((dj.attr & AM_RDO) != 0) return FR_DENIED;
   const DWORD cl = dj.obj_clust;
   if ((dj.attr & AM_DIR) != 0) {
