@@ -1,0 +1,196 @@
+/* The STM32 HAL RCC and PWR calls the demo programs make to set up their clock tree, with
+ * the clock gates of the peripherals they use. One declaration set serves every family;
+ * the register layout per family lives in the implementation.
+ *
+ * Unlike the vendor constants, dividers and factors are plain numbers: PLLM 8, PLLN 336,
+ * PLLP 2, AHB divider 1, APB1 divider 4. Fields a family lacks are ignored:
+ *   - F0, F1, F3: PLLMUL (2 to 16) and PREDIV (F0, F3: 1 to 16; F1: 1 or 2, HSE only);
+ *     the HSI enters the PLL halved;
+ *   - F2, F4, F7: PLLM, PLLN, PLLP (2, 4, 6, 8), PLLQ; PLLR only where the chip has it;
+ *   - L4: PLLM, PLLN, PLLP (7 or 17), PLLQ and PLLR (2, 4, 6, 8); only the R output is
+ *     switched on (it drives SYSCLK);
+ *   - G0: PLLM (1 to 8), PLLN, PLLP, PLLQ, PLLR (each 1 to 8); only R is switched on.
+ * Waits end after the vendor's limits by HAL_GetTick (HSE 100 ms, clock switch 5 s,
+ * others 2 ms) with HAL_TIMEOUT. */
+#ifndef KVR_STM32_HAL_RCC_H
+#define KVR_STM32_HAL_RCC_H
+
+#include <stdint.h>
+
+#include "kvr_mem.h"
+#include "stm32_family.h"
+#include "stm32_hal_def.h"
+
+#ifndef KVR_STM32_FAMILY
+#error "KVR_STM32_FAMILY is not set"
+#endif
+
+#define RCC_OSCILLATORTYPE_NONE (0x0U)
+#define RCC_OSCILLATORTYPE_HSE  (0x1U)
+#define RCC_OSCILLATORTYPE_HSI  (0x2U)
+
+#define RCC_HSE_OFF    (0x0U)
+#define RCC_HSE_ON     (0x1U)
+#define RCC_HSE_BYPASS (0x5U) /* an external clock on OSC_IN, no crystal */
+#define RCC_HSI_OFF    (0x0U)
+#define RCC_HSI_ON     (0x1U)
+#define RCC_HSICALIBRATION_DEFAULT (0xFFU) /* keep the factory trim */
+
+#define RCC_PLL_NONE (0x0U)
+#define RCC_PLL_OFF  (0x1U)
+#define RCC_PLL_ON   (0x2U)
+
+#define RCC_PLLSOURCE_HSI (0x0U)
+#define RCC_PLLSOURCE_HSE (0x1U)
+
+#define RCC_CLOCKTYPE_SYSCLK (0x1U)
+#define RCC_CLOCKTYPE_HCLK   (0x2U)
+#define RCC_CLOCKTYPE_PCLK1  (0x4U)
+#define RCC_CLOCKTYPE_PCLK2  (0x8U)
+
+#define RCC_SYSCLKSOURCE_HSI    (0x0U)
+#define RCC_SYSCLKSOURCE_HSE    (0x1U)
+#define RCC_SYSCLKSOURCE_PLLCLK (0x2U)
+
+#define PWR_REGULATOR_VOLTAGE_SCALE1 (0x1U) /* F4, F7: scale 1; L4, G0: range 1 */
+
+#define RCC_PERIPHCLK_USART2      (0x1U)
+#define RCC_USART2CLKSOURCE_PCLK1 (0x0U)
+
+typedef struct
+{
+  uint32_t PLLState = 0U;  /* RCC_PLL_NONE: leave the PLL as it is */
+  uint32_t PLLSource = 0U; /* RCC_PLLSOURCE_HSI or RCC_PLLSOURCE_HSE */
+  uint32_t PLLM = 0U;
+  uint32_t PLLN = 0U;
+  uint32_t PLLP = 0U;
+  uint32_t PLLQ = 0U;
+  uint32_t PLLR = 0U;
+  uint32_t PLLMUL = 0U;
+  uint32_t PREDIV = 0U;
+} RCC_PLLInitTypeDef;
+
+typedef struct
+{
+  uint32_t OscillatorType = 0U; /* RCC_OSCILLATORTYPE_ bits: which of HSEState, HSIState apply */
+  uint32_t HSEState = 0U;
+  uint32_t HSIState = 0U;
+  uint32_t HSICalibrationValue = 0U;
+  RCC_PLLInitTypeDef PLL = {};
+} RCC_OscInitTypeDef;
+
+typedef struct
+{
+  uint32_t ClockType = 0U; /* RCC_CLOCKTYPE_ bits */
+  uint32_t SYSCLKSource = 0U;
+  uint32_t AHBCLKDivider = 0U;  /* 1 to 512 */
+  uint32_t APB1CLKDivider = 0U; /* 1 to 16; the single APB of F0 and G0 */
+  uint32_t APB2CLKDivider = 0U; /* 1 to 16; ignored on F0 and G0 */
+} RCC_ClkInitTypeDef;
+
+typedef struct
+{
+  uint32_t PeriphClockSelection; /* RCC_PERIPHCLK_ bits */
+  uint32_t Usart2ClockSelection;
+} RCC_PeriphCLKInitTypeDef;
+
+/* The core clock in Hz, kept by HAL_RCC_ClockConfig and SystemCoreClockUpdate. */
+extern uint32_t SystemCoreClock;
+
+/* Oscillators and PLL. While the PLL drives SYSCLK it is not changed: a request equal to
+ * its running configuration passes, any other fails with HAL_ERROR (as does switching off
+ * the HSE or HSI that feeds it). */
+HAL_StatusTypeDef HAL_RCC_OscConfig(const RCC_OscInitTypeDef *osc);
+/* Flash wait states, SYSCLK source and bus dividers; the wait states are raised before a
+ * faster clock and lowered after a slower one, and read back. Restarts the HAL tick. */
+HAL_StatusTypeDef HAL_RCC_ClockConfig(const RCC_ClkInitTypeDef *clk, uint32_t flash_latency);
+HAL_StatusTypeDef HAL_RCCEx_PeriphCLKConfig(const RCC_PeriphCLKInitTypeDef *periph);
+/* F4, F7: scale 1; L4, G0: range 1, waiting for the regulator. Needs the PWR clock. */
+HAL_StatusTypeDef HAL_PWREx_ControlVoltageScaling(uint32_t scale);
+/* F7: over-drive on, then the switch to it. Needs the PWR clock. */
+HAL_StatusTypeDef HAL_PWREx_EnableOverDrive(void);
+
+/* Frequencies from the clock tree's registers. */
+uint32_t HAL_RCC_GetSysClockFreq(void);
+uint32_t HAL_RCC_GetHCLKFreq(void);
+uint32_t HAL_RCC_GetPCLK1Freq(void);
+uint32_t HAL_RCC_GetPCLK2Freq(void); /* the single APB on F0 and G0 */
+/* SystemCoreClock from the registers (the bootloader may have left any clock running). */
+void SystemCoreClockUpdate(void);
+
+/* The SYSCLK source now in use (RCC_SYSCLKSOURCE_). */
+uint32_t Stm32RccSysClkSource(void);
+
+/* A peripheral clock gate: the enable register and the bit. The clock is read back once
+ * after it is switched on, so the peripheral is reachable by the next access. */
+struct tStm32ClockGate
+{
+  kvr_addr enr;
+  uint32_t mask;
+};
+void Stm32ClockEnable(tStm32ClockGate gate);
+
+namespace stm32 {
+
+/* Enable registers and the gates the demo programs use, per family. */
+#if (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
+constexpr kvr_addr RCC_BASE = 0x40023800U;
+constexpr kvr_addr RCC_AHB1ENR = RCC_BASE + 0x30U;
+constexpr kvr_addr RCC_APB1ENR = RCC_BASE + 0x40U;
+constexpr kvr_addr RCC_APB2ENR = RCC_BASE + 0x44U;
+constexpr tStm32ClockGate kGateGpio[] = {{RCC_AHB1ENR, 1U << 0}, {RCC_AHB1ENR, 1U << 1}, {RCC_AHB1ENR, 1U << 2},
+                                         {RCC_AHB1ENR, 1U << 3}, {RCC_AHB1ENR, 1U << 4}, {RCC_AHB1ENR, 1U << 5}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_APB1ENR, 1U << 17};
+constexpr tStm32ClockGate kGateUsart3 = {RCC_APB1ENR, 1U << 18};
+constexpr tStm32ClockGate kGateUsart6 = {RCC_APB2ENR, 1U << 5};
+constexpr tStm32ClockGate kGateCan1 = {RCC_APB1ENR, 1U << 25};
+constexpr tStm32ClockGate kGateCan2 = {RCC_APB1ENR, 1U << 26};
+constexpr tStm32ClockGate kGatePwr = {RCC_APB1ENR, 1U << 28};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_APB2ENR, 1U << 14};
+#elif (KVR_STM32_FAMILY == KVR_STM32_F1)
+constexpr kvr_addr RCC_BASE = 0x40021000U;
+constexpr kvr_addr RCC_APB2ENR = RCC_BASE + 0x18U;
+constexpr kvr_addr RCC_APB1ENR = RCC_BASE + 0x1CU;
+constexpr tStm32ClockGate kGateGpio[] = {{RCC_APB2ENR, 1U << 2}, {RCC_APB2ENR, 1U << 3}, {RCC_APB2ENR, 1U << 4},
+                                         {RCC_APB2ENR, 1U << 5}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_APB1ENR, 1U << 17};
+constexpr tStm32ClockGate kGateCan1 = {RCC_APB1ENR, 1U << 25};
+constexpr tStm32ClockGate kGatePwr = {RCC_APB1ENR, 1U << 28};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_APB2ENR, 1U << 0}; /* AFIO */
+#elif (KVR_STM32_FAMILY == KVR_STM32_F0) || (KVR_STM32_FAMILY == KVR_STM32_F3)
+constexpr kvr_addr RCC_BASE = 0x40021000U;
+constexpr kvr_addr RCC_AHBENR = RCC_BASE + 0x14U;
+constexpr kvr_addr RCC_APB2ENR = RCC_BASE + 0x18U;
+constexpr kvr_addr RCC_APB1ENR = RCC_BASE + 0x1CU;
+constexpr tStm32ClockGate kGateGpio[] = {{RCC_AHBENR, 1U << 17}, {RCC_AHBENR, 1U << 18}, {RCC_AHBENR, 1U << 19},
+                                         {RCC_AHBENR, 1U << 20}, {RCC_AHBENR, 1U << 21}, {RCC_AHBENR, 1U << 22}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_APB1ENR, 1U << 17};
+constexpr tStm32ClockGate kGateCan1 = {RCC_APB1ENR, 1U << 25};
+constexpr tStm32ClockGate kGatePwr = {RCC_APB1ENR, 1U << 28};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_APB2ENR, 1U << 0};
+#elif (KVR_STM32_FAMILY == KVR_STM32_L4)
+constexpr kvr_addr RCC_BASE = 0x40021000U;
+constexpr kvr_addr RCC_AHB2ENR = RCC_BASE + 0x4CU;
+constexpr kvr_addr RCC_APB1ENR1 = RCC_BASE + 0x58U;
+constexpr kvr_addr RCC_APB2ENR = RCC_BASE + 0x60U;
+constexpr tStm32ClockGate kGateGpio[] = {{RCC_AHB2ENR, 1U << 0}, {RCC_AHB2ENR, 1U << 1}, {RCC_AHB2ENR, 1U << 2},
+                                         {RCC_AHB2ENR, 1U << 3}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_APB1ENR1, 1U << 17};
+constexpr tStm32ClockGate kGateCan1 = {RCC_APB1ENR1, 1U << 25};
+constexpr tStm32ClockGate kGatePwr = {RCC_APB1ENR1, 1U << 28};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_APB2ENR, 1U << 0};
+#elif (KVR_STM32_FAMILY == KVR_STM32_G0)
+constexpr kvr_addr RCC_BASE = 0x40021000U;
+constexpr kvr_addr RCC_IOPENR = RCC_BASE + 0x34U;
+constexpr kvr_addr RCC_APBENR1 = RCC_BASE + 0x3CU;
+constexpr kvr_addr RCC_APBENR2 = RCC_BASE + 0x40U;
+constexpr tStm32ClockGate kGateGpio[] = {{RCC_IOPENR, 1U << 0}, {RCC_IOPENR, 1U << 1}, {RCC_IOPENR, 1U << 2},
+                                         {RCC_IOPENR, 1U << 3}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_APBENR1, 1U << 17};
+constexpr tStm32ClockGate kGatePwr = {RCC_APBENR1, 1U << 28};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_APBENR2, 1U << 0};
+#endif
+
+} /* namespace stm32 */
+
+#endif /* KVR_STM32_HAL_RCC_H */
