@@ -1,8 +1,8 @@
 /* HAL CAN calls on the bxCAN registers. The filter banks live in CAN1 and serve CAN2 from
  * the slave start bank on; only the chips with two controllers (F2, F4, F7) have that field.
  * Mode changes wait at most CAN_MODE_TIMEOUT_MS by HAL_GetTick. */
-#include "family.h"
 #include "kvr_mem.h"
+#include "stm32_family.h"
 #include "stm32_hal_can.h"
 
 namespace {

@@ -1,9 +1,9 @@
 /* LL USART calls on the chip's registers. Two register layouts exist: the older one of the
  * F1, F2 and F4 (status, data, baud rate, control 1 to 3) and the newer one of the F0, G0,
  * L4 and F7 (control 1 to 3, baud rate, interrupt status, separate receive and transmit
- * data registers). The family comes from the port folder's family.h. */
-#include "family.h"
+ * data registers). The family comes from the build (KVR_STM32_FAMILY). */
 #include "kvr_mem.h"
+#include "stm32_family.h"
 #include "stm32_ll_rcc.h"
 #include "stm32_ll_usart.h"
 
