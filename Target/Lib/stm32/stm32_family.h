@@ -16,4 +16,11 @@
 #error "KVR_STM32_FAMILY is not set (the build passes it for the port's family)"
 #endif
 
+/* Families whose USARTs have the older register layout (SR, DR; stm32_usart_regs.h). */
+#define KVR_STM32_USART_SR_LAYOUT \
+  ((KVR_STM32_FAMILY == KVR_STM32_F1) || (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4))
+/* Families with two bxCAN controllers, CAN1 and CAN2, sharing 28 filter banks. */
+#define KVR_STM32_HAS_CAN2 \
+  ((KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7))
+
 #endif /* KVR_STM32_FAMILY_H */

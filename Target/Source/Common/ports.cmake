@@ -38,25 +38,15 @@ endfunction()
 # kvr_stm32_transports(<port folder> <sources var>)
 #   The serial and CAN transports of the STM32 port in Target/Source/<port folder>: the shared
 #   serial frame and CAN timing, the shared STM32 USART and bxCAN transports, the folder's
-#   family data (rs232.cpp, and can.cpp where the family has a CAN port), and the LL USART and
-#   HAL CAN calls: the chip's register code in firmware, the simulated USART and bxCAN on the
-#   host (LL_RCC_GetSystemClocksFreq then comes from Host/stm32/host_rcc_clocks.cpp).
+#   family data (rs232.cpp, and can.cpp where the family has a CAN port), and the chip's LL
+#   USART and HAL CAN register code. Host builds run that code against the register models
+#   of kvr_host_stm32 (Host/stm32), which also give LL_RCC_GetSystemClocksFreq.
 function(kvr_stm32_transports folder srcs_out)
   set(common ${KVR_CORE_DIR}/Common)
   set(srcs ${common}/rs232_frame.cpp ${common}/can_timing.cpp ${common}/stm32/usart_transport.cpp
-    ${common}/stm32/can_transport.cpp ${KVR_CORE_DIR}/${folder}/rs232.cpp)
-  if(KVR_TARGET STREQUAL "host")
-    list(APPEND srcs ${KVR_ROOT}/Host/stm32/host_usart.cpp ${KVR_ROOT}/Host/stm32/host_rcc_clocks.cpp)
-  else()
-    list(APPEND srcs ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_usart.cpp)
-  endif()
+    ${common}/stm32/can_transport.cpp ${KVR_CORE_DIR}/${folder}/rs232.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_usart.cpp)
   if(EXISTS ${KVR_CORE_DIR}/${folder}/can.cpp)
-    list(APPEND srcs ${KVR_CORE_DIR}/${folder}/can.cpp)
-    if(KVR_TARGET STREQUAL "host")
-      list(APPEND srcs ${KVR_ROOT}/Host/stm32/host_bxcan.cpp ${KVR_ROOT}/Host/sim/can_udp.cpp)
-    else()
-      list(APPEND srcs ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_can.cpp)
-    endif()
+    list(APPEND srcs ${KVR_CORE_DIR}/${folder}/can.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_can.cpp)
   endif()
   set(${srcs_out} ${srcs} PARENT_SCOPE)
 endfunction()
