@@ -65,6 +65,8 @@ kvr_addr PllReg() { return (ThisFamily().pllcfgr != 0U) ? ThisFamily().pllcfgr :
 constexpr bool kF0 = (KVR_STM32_FAMILY == KVR_STM32_F0);
 constexpr bool kOlderUsart = (KVR_STM32_FAMILY == KVR_STM32_F1) || (KVR_STM32_FAMILY == KVR_STM32_F2) ||
                              (KVR_STM32_FAMILY == KVR_STM32_F4);
+constexpr bool kTwoCan = (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) ||
+                         (KVR_STM32_FAMILY == KVR_STM32_F7);
 
 bool LedLit()
 {
@@ -81,10 +83,11 @@ class Prog : public ::testing::Test {
     host::stm32::ResetBxCanRegs();
     host::ResetCore();
     prog_test::InstallChip();
-    if (kProgBoard.uart_base != 0U) usart_ = &host::stm32::InstallUsartRegs(kProgBoard.uart_base, kOlderUsart);
+    if (kProgBoard.uart_base != 0U) usart_ = &host::stm32::InstallUsartRegs(kProgBoard.uart_base, kOlderUsart ? stm32::USART_LAYOUT_SR : stm32::USART_LAYOUT_ISR);
     if (kProgBoard.can_base != 0U) {
-      can1_ = &host::stm32::InstallBxCanRegs(CAN1_BASE);
-      can_ = (kProgBoard.can_base == CAN1_BASE) ? can1_ : &host::stm32::InstallBxCanRegs(kProgBoard.can_base);
+      const kvr_int32u banks = kTwoCan ? stm32::CAN_FILTER_BANKS_DUAL : stm32::CAN_FILTER_BANKS_SINGLE;
+      can1_ = &host::stm32::InstallBxCanRegs(CAN1_BASE, banks);
+      can_ = (kProgBoard.can_base == CAN1_BASE) ? can1_ : &host::stm32::InstallBxCanRegs(kProgBoard.can_base, banks);
     }
   }
   void TearDown() override
@@ -239,9 +242,9 @@ TEST_F(Prog, CanConnectResetsIntoTheBootloader)
       {Frame(0x667, false, 2, 0x01FFU), true},     // CONNECT, any mode
   };
   for (const auto &c : cases) {
-    can_->fifo0.push_back(c.frame);
+    can_->PushFifo(0U, c.frame);
     EXPECT_EQ(RunUntilReset(5), c.resets);
-    EXPECT_TRUE(can_->fifo0.empty()) << "every frame is taken out of FIFO 0";
+    EXPECT_TRUE(can_->Fifo0().empty()) << "every frame is taken out of FIFO 0";
   }
 }
 
@@ -260,7 +263,7 @@ TEST_F(Prog, CanRateWithoutTimingLeavesCanUnconfigured)
   BootComInit();
   EXPECT_EQ(can_->btr, btr);
   EXPECT_EQ(can_->mcr, mcr);
-  can_->fifo0.push_back(Frame(0x667, false, 2, 0x00FFU));
+  can_->PushFifo(0U, Frame(0x667, false, 2, 0x00FFU));
   EXPECT_FALSE(RunUntilReset(5));
 }
 

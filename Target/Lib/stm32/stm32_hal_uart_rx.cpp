@@ -2,14 +2,13 @@
 #include "kvr_mem.h"
 #include "stm32_family.h"
 #include "stm32_hal_uart.h"
+#include "stm32_usart_regs.h"
 
 namespace {
-/* One-bit sampling: CR3 bit 11 of the newer layout (F0, G0, F3, L4, F7). */
-constexpr bool kNewerLayout = (KVR_STM32_FAMILY == KVR_STM32_F0) || (KVR_STM32_FAMILY == KVR_STM32_G0) ||
-                              (KVR_STM32_FAMILY == KVR_STM32_F3) || (KVR_STM32_FAMILY == KVR_STM32_L4) ||
-                              (KVR_STM32_FAMILY == KVR_STM32_F7);
-constexpr kvr_addr kCr3 = 0x08U;
-constexpr uint32_t kCr3Onebit = 1U << 11;
+/* One-bit sampling exists on the newer layout only. */
+constexpr bool kNewerLayout = !KVR_STM32_USART_SR_LAYOUT;
+constexpr kvr_addr kCr3 = stm32::USART_LAYOUT_ISR.CR3;
+constexpr uint32_t kCr3Onebit = stm32::USART_CR3_ONEBIT;
 
 kvr_addr Base(USART_TypeDef *usart) { return static_cast<kvr_addr>(reinterpret_cast<uintptr_t>(usart)); }
 

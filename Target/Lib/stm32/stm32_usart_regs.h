@@ -52,6 +52,7 @@ constexpr kvr_int32u USART_CR3_HDSEL = 1U << 3;
 constexpr kvr_int32u USART_CR3_SCEN  = 1U << 5;
 constexpr kvr_int32u USART_CR3_RTSE  = 1U << 8;
 constexpr kvr_int32u USART_CR3_CTSE  = 1U << 9;
+constexpr kvr_int32u USART_CR3_ONEBIT = 1U << 11; /* newer layout: one sample per bit */
 
 /* PRESC: divisors of the kernel clock by field value (G0). */
 constexpr kvr_int16u USART_PRESC_DIV[12] = {1U, 2U, 4U, 6U, 8U, 10U, 12U, 16U, 32U, 64U, 128U, 256U};
