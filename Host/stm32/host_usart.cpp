@@ -61,6 +61,8 @@ uint32_t LL_USART_IsActiveFlag_RXNE(USART_TypeDef *USARTx)
   return u.rx.empty() ? 0U : 1U;
 }
 uint32_t LL_USART_IsActiveFlag_TXE(USART_TypeDef *USARTx) { return Of(USARTx).tdr_full ? 0U : 1U; }
+// A character leaves at once when the line takes it, so the transmitter is done once empty.
+uint32_t LL_USART_IsActiveFlag_TC(USART_TypeDef *USARTx) { return Of(USARTx).tdr_full ? 0U : 1U; }
 uint32_t LL_USART_IsActiveFlag_RXNE_RXFNE(USART_TypeDef *USARTx) { return LL_USART_IsActiveFlag_RXNE(USARTx); }
 uint32_t LL_USART_IsActiveFlag_TXE_TXFNF(USART_TypeDef *USARTx) { return LL_USART_IsActiveFlag_TXE(USARTx); }
 

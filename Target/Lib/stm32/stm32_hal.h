@@ -7,8 +7,14 @@
 #include "stm32_hal_def.h"
 #include "kvr_mem.h"
 
+/* Sets up the HAL (flash prefetch and caches, SysTick as its time base) and calls the
+ * board's HAL_MspInit. */
+HAL_StatusTypeDef HAL_Init(void);
 /* Returns every HAL peripheral to its reset state (calls the board's HAL_MspDeInit). */
 HAL_StatusTypeDef HAL_DeInit(void);
+/* The board's pin and clock set-up and its undoing. */
+void HAL_MspInit(void);
+void HAL_MspDeInit(void);
 
 namespace stm32 {
 

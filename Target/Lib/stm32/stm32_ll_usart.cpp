@@ -36,6 +36,7 @@ constexpr kvr_int32u kCr3Scen = 1U << 5;
 constexpr kvr_int32u kCr3Rtse = 1U << 8;
 constexpr kvr_int32u kCr3Ctse = 1U << 9;
 constexpr kvr_int32u kStatusRxne = 1U << 5;
+constexpr kvr_int32u kStatusTc = 1U << 6;
 constexpr kvr_int32u kStatusTxe = 1U << 7;
 
 kvr_addr Base(USART_TypeDef *usart) { return static_cast<kvr_addr>(reinterpret_cast<uintptr_t>(usart)); }
@@ -103,6 +104,11 @@ uint32_t LL_USART_IsActiveFlag_TXE(USART_TypeDef *USARTx)
 /* With the FIFO off these are the plain RXNE and TXE flags at the same bits. */
 uint32_t LL_USART_IsActiveFlag_RXNE_RXFNE(USART_TypeDef *USARTx) { return LL_USART_IsActiveFlag_RXNE(USARTx); }
 uint32_t LL_USART_IsActiveFlag_TXE_TXFNF(USART_TypeDef *USARTx) { return LL_USART_IsActiveFlag_TXE(USARTx); }
+
+uint32_t LL_USART_IsActiveFlag_TC(USART_TypeDef *USARTx)
+{
+  return ((Read(USARTx, kLayout.status) & kStatusTc) != 0U) ? 1U : 0U;
+}
 
 uint8_t LL_USART_ReceiveData8(USART_TypeDef *USARTx) { return static_cast<uint8_t>(Read(USARTx, kLayout.rdr)); }
 

@@ -1,0 +1,179 @@
+/* The STM32 boards' clock tree set-up, pin and clock hooks, start veto and LED, driven by the
+ * board's tables (stm32_board.h). Every clock wait is unbounded, as on the chip there is
+ * nothing sensible to do without the clock. */
+#include "stm32_board.h"
+#include "led.h"
+#include "stm32_ll_pwr.h"
+#include "stm32_ll_system.h"
+#include "stm32_ll_utils.h"
+
+namespace {
+
+void StartOscillator(tStm32Osc osc)
+{
+  if (osc == tStm32Osc::kHsi16)
+  {
+    LL_RCC_HSI_Enable();
+    while (LL_RCC_HSI_IsReady() != 1U)
+    {
+    }
+#if (KVR_STM32_FAMILY == KVR_STM32_L4)
+    LL_RCC_HSI_SetCalibTrimming(16U);
+#endif
+    return;
+  }
+  if (osc == tStm32Osc::kHseBypass)
+  {
+    LL_RCC_HSE_EnableBypass();
+  }
+  LL_RCC_HSE_Enable();
+  while (LL_RCC_HSE_IsReady() != 1U)
+  {
+  }
+}
+
+void StartPll(const tStm32ClockTree &t)
+{
+#if (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
+  LL_RCC_PLL_ConfigDomain_SYS(t.pll_source, t.pll_m, t.pll_n, t.pll_pr);
+  if (t.pll_q != 0U)
+  {
+    LL_RCC_PLL_ConfigDomain_48M(t.pll_source, t.pll_m, t.pll_n, t.pll_q);
+  }
+#elif (KVR_STM32_FAMILY == KVR_STM32_G0) || (KVR_STM32_FAMILY == KVR_STM32_L4)
+  LL_RCC_PLL_ConfigDomain_SYS(t.pll_source, t.pll_m, t.pll_n, t.pll_pr);
+#elif (KVR_STM32_FAMILY == KVR_STM32_F0)
+  LL_RCC_PLL_ConfigDomain_SYS(t.pll_source, t.pll_n, t.pll_m);
+#else
+  LL_RCC_PLL_ConfigDomain_SYS(t.pll_source, t.pll_n);
+#endif
+  LL_RCC_PLL_Enable();
+#if (KVR_STM32_FAMILY == KVR_STM32_G0) || (KVR_STM32_FAMILY == KVR_STM32_L4)
+  LL_RCC_PLL_EnableDomain_SYS();
+#endif
+  while (LL_RCC_PLL_IsReady() != 1U)
+  {
+  }
+}
+
+void SetPrescalers(const tStm32ClockTree &t)
+{
+  LL_RCC_SetAHBPrescaler(t.ahb);
+  LL_RCC_SetAPB1Prescaler(t.apb1);
+#if (KVR_STM32_FAMILY != KVR_STM32_F0) && (KVR_STM32_FAMILY != KVR_STM32_G0)
+  LL_RCC_SetAPB2Prescaler(t.apb2);
+#endif
+}
+
+void SwitchToPll(void)
+{
+  LL_RCC_SetSysClkSource(LL_RCC_SYS_CLKSOURCE_PLL);
+  while (LL_RCC_GetSysClkSource() != LL_RCC_SYS_CLKSOURCE_STATUS_PLL)
+  {
+  }
+}
+
+void WritePin(const tStm32Pin &p, kvr_bool high)
+{
+  if (high == KVR_TRUE)
+  {
+    LL_GPIO_SetOutputPin(Stm32Port(p.port), p.pin);
+  }
+  else
+  {
+    LL_GPIO_ResetOutputPin(Stm32Port(p.port), p.pin);
+  }
+}
+
+} /* namespace */
+
+void Stm32SystemClockConfig(const tStm32ClockTree &t)
+{
+  LL_FLASH_SetLatency(t.latency);
+  if (LL_FLASH_GetLatency() != t.latency)
+  {
+    AssertFailure((const kvr_char *)__FILE__, (kvr_int32u)__LINE__);
+  }
+#if (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_L4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
+  LL_PWR_SetRegulVoltageScaling(t.voltage_scale);
+#endif
+  StartOscillator(t.osc);
+  StartPll(t);
+  if (t.switch_first == KVR_TRUE)
+  {
+    SwitchToPll();
+    SetPrescalers(t);
+  }
+  else
+  {
+    SetPrescalers(t);
+    SwitchToPll();
+  }
+  LL_SetSystemCoreClock(t.sysclk_hz);
+}
+
+void Stm32MspInit(const tStm32Msp &msp)
+{
+  for (kvr_int8u i = 0U; i < msp.clock_count; ++i)
+  {
+    msp.clocks[i].enable(msp.clocks[i].periph);
+  }
+  for (kvr_int8u i = 0U; i < msp.pin_count; ++i)
+  {
+    const tStm32PinSetup &p = msp.pins[i];
+    (void)LL_GPIO_Init(Stm32Port(p.port), &p.init);
+    /* The LED goes to its off level right after it is configured. */
+    if ((p.port == boardLed.pin.port) && (p.init.Pin == boardLed.pin.pin))
+    {
+      LedSet(KVR_FALSE);
+    }
+  }
+  if (msp.after_pins != KVR_NULL)
+  {
+    msp.after_pins();
+  }
+}
+
+void Stm32MspDeInit(const tStm32Msp &msp)
+{
+  if (msp.rcc_deinit_first == KVR_TRUE)
+  {
+    LL_RCC_DeInit();
+  }
+  if (msp.led_off_first == KVR_TRUE)
+  {
+    LedSet(KVR_FALSE);
+  }
+  for (kvr_int8u i = 0U; i < msp.reset_port_count; ++i)
+  {
+    (void)LL_GPIO_DeInit(Stm32Port(msp.reset_ports[i]));
+  }
+  for (kvr_int8u i = msp.clock_count; i > 0U; --i)
+  {
+    msp.clocks[i - 1U].disable(msp.clocks[i - 1U].periph);
+  }
+}
+
+kvr_bool CpuUserProgramStartHook(void)
+{
+  if (boardButton.led_off_first == KVR_TRUE)
+  {
+    LedBlinkExit();
+  }
+  const tStm32Pin &button = boardButton.pin;
+  const kvr_bool high = (LL_GPIO_IsInputPinSet(Stm32Port(button.port), button.pin) != 0U) ? KVR_TRUE : KVR_FALSE;
+  if (high == boardButton.stay_when_high)
+  {
+    return KVR_FALSE;
+  }
+  if (boardButton.led_off_first == KVR_FALSE)
+  {
+    LedBlinkExit();
+  }
+  return KVR_TRUE;
+}
+
+void LedSet(kvr_bool on)
+{
+  WritePin(boardLed.pin, (on == boardLed.on_high) ? KVR_TRUE : KVR_FALSE);
+}
