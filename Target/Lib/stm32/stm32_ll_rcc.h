@@ -7,8 +7,6 @@
 
 #include <stdint.h>
 
-#include "stm32_family.h"
-
 typedef struct
 {
   uint32_t SYSCLK_Frequency; /* Hz */
@@ -20,7 +18,9 @@ typedef struct
 /* The current system, AHB and APB clock frequencies from the clock tree settings. */
 void LL_RCC_GetSystemClocksFreq(LL_RCC_ClocksTypeDef *clocks);
 
+/* The clock set-up calls, for code built for one family. */
 #if defined(KVR_STM32_FAMILY)
+#include "stm32_family.h"
 
 /* ---- oscillators ---- */
 void LL_RCC_HSE_Enable(void);
