@@ -119,45 +119,58 @@ int Run(const Board &board, int argc, char **argv)
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char *value = (i + 1 < argc) ? argv[i + 1] : nullptr;
-    auto need = [&](std::string *into) {
-      if (value == nullptr) return false;
+    // Why the option was refused; empty while it is fine.
+    std::string bad;
+    auto need = [&](std::string *into, const char *what) {
+      if (value == nullptr) {
+        bad = a + " needs " + what;
+        return;
+      }
       *into = value;
       ++i;
-      return true;
     };
-    bool ok = true;
+    auto count = [&](std::uint64_t *into, const char *what) {
+      if (value == nullptr) {
+        bad = a + " needs " + what;
+      } else if (!ParseCount(value, into)) {
+        bad = "bad value '" + std::string(value) + "' for " + a + ": " + what + " is needed";
+      }
+      ++i;
+    };
     if (a == "--help") {
       Usage(board, stdout);
       return 0;
     } else if (a == "--flash") {
-      ok = need(&opt.flash);
+      need(&opt.flash, "a file");
     } else if (a == "--rs232") {
-      ok = need(&opt.rs232);
+      need(&opt.rs232, "a link name");
     } else if (a == "--sd") {
-      ok = need(&opt.sd);
+      need(&opt.sd, "a FAT image file");
     } else if (a == "--can") {
-      ok = need(&opt.can);
+      need(&opt.can, "a UDP port");
     } else if (a == "--tap") {
-      ok = need(&opt.tap);
+      need(&opt.tap, "a TAP device name");
     } else if (a == "--button") {
       std::string v;
-      ok = need(&v) && (v == "pressed" || v == "released");
+      need(&v, "pressed or released");
+      if (bad.empty() && v != "pressed" && v != "released") {
+        bad = "bad value '" + v + "' for --button: pressed or released is allowed";
+      }
       opt.button_pressed = (v == "pressed");
     } else if (a == "--cut-after") {
-      ok = ParseCount(value, &opt.cut_after);
-      opt.has_cut = ok;
-      ++i;
+      count(&opt.cut_after, "a whole number of flash operations");
+      opt.has_cut = bad.empty();
     } else if (a == "--shared-param") {
       std::uint64_t v = 0U;
-      ok = ParseCount(value, &v) && v <= 255U;
-      opt.has_shared_param = ok;
+      count(&v, "a value from 0 to 255");
+      if (bad.empty() && v > 255U) bad = "bad value '" + std::string(value) + "' for --shared-param: 0 to 255 is allowed";
+      opt.has_shared_param = bad.empty();
       opt.shared_param = static_cast<unsigned>(v);
-      ++i;
     } else {
-      ok = false;
+      bad = "unknown option '" + a + "'";
     }
-    if (!ok) {
-      std::fprintf(stderr, "%s_host: bad option '%s'\n", board.name, a.c_str());
+    if (!bad.empty()) {
+      std::fprintf(stderr, "%s_host: %s\n", board.name, bad.c_str());
       Usage(board, stderr);
       return kExitBadOptions;
     }
@@ -173,6 +186,17 @@ int Run(const Board &board, int argc, char **argv)
     std::fprintf(stderr, "%s_host: %s\n", board.name, error.c_str());
     return kExitBadOptions;
   }
+
+  // What the run is connected to, so that a run that only waits says what it waits on.
+  std::string links;
+  if (!opt.rs232.empty()) links += " UART on " + opt.rs232 + ";";
+  if (!opt.can.empty()) links += " CAN on UDP port " + opt.can + ";";
+  if (!opt.tap.empty()) links += " Ethernet on " + opt.tap + ";";
+  if (!opt.sd.empty()) links += " SD card " + opt.sd + ";";
+  if (links.empty()) links = " no link to a host (see --help);";
+  std::fprintf(stderr, "%s_host: flash %s;%s button %s\n", board.name,
+               opt.flash.empty() ? "erased, not kept (no --flash)" : opt.flash.c_str(), links.c_str(),
+               opt.button_pressed ? "pressed" : "released");
 
   host::FollowMonotonicClock(true);
   try {

@@ -218,7 +218,7 @@ void FileLogAddress(kvr_addr address)
 /* Ends the update with error code; the file is closed unless the open failed. */
 void FileFail(kvr_int8u error_code, const kvr_char *text, kvr_bool close_file)
 {
-#if (BOOT_CORE_VERSION_1_4_0 == 0)
+#if (BOOT_FILE_OLDER_REVISION == 0)
   firmwareUpdateState = FIRMWARE_UPDATE_STATE_IDLE;
 #endif
   FileLog(text);
@@ -231,7 +231,7 @@ void FileFail(kvr_int8u error_code, const kvr_char *text, kvr_bool close_file)
   {
     (void)f_close(&fatFsObjects.file);
   }
-#if (BOOT_CORE_VERSION_1_4_0 > 0)
+#if (BOOT_FILE_OLDER_REVISION > 0)
   firmwareUpdateState = FIRMWARE_UPDATE_STATE_IDLE;
 #endif
 }

@@ -69,6 +69,11 @@
 #ifndef BOOT_FILE_SYS_ENABLE
 #define BOOT_FILE_SYS_ENABLE (0)
 #endif
+/* The older file update (DK-TM4C123G, EK-LM3S6965): a failure returns to idle after the
+ * error hook and the file's close instead of before them. */
+#ifndef BOOT_FILE_OLDER_REVISION
+#define BOOT_FILE_OLDER_REVISION (0)
+#endif
 
 #if (BOOT_CORE_VERSION_1_4_0 == 0)
 /* ---- defaults of the current generation only ---- */

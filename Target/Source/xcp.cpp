@@ -189,6 +189,9 @@ void XcpUploadFromMta(kvr_int8u n)
 
 void XcpCmdUpload(const kvr_int8u *data)
 {
+  if (XcpRequestTooShort(2) == KVR_TRUE) {
+    return;
+  }
   const kvr_int8u n = data[1];
   if ((kvr_int16s)n > (kvr_int16s)(XcpMaxCto() - 1)) {
     XcpSetCtoError(XCP_ERR_OUT_OF_RANGE);
@@ -214,6 +217,10 @@ void XcpCmdShortUpload(const kvr_int8u *data)
 
 void XcpCmdBuildCheckSum(const kvr_int8u *data)
 {
+  /* The block size comes from bytes 4 to 7; a shorter request would take stale bytes. */
+  if (XcpRequestTooShort(8) == KVR_TRUE) {
+    return;
+  }
   kvr_int32u checksum = 0;
   const kvr_int8u type = XcpComputeChecksum((kvr_addr)xcpInfo.mta, XcpGet32(&data[4]), &checksum);
   xcpInfo.ctoData[0] = XCP_PID_RES;

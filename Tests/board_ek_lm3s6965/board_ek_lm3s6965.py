@@ -223,6 +223,25 @@ def case_options(exe, workdir):
                 ["--can", "5000"], ["--tap", "tap0"], ["--shared-param", "1"]):
         r = subprocess.run([exe] + bad, capture_output=True, timeout=xcp_link.RESPONSE_S)
         check(r.returncode == 2, "bad options %r: status %d" % (bad, r.returncode))
+    # The message names the option, the refused value and what is allowed.
+    for bad, words in ((["--button", "maybe"], ["--button", "'maybe'", "pressed or released"]),
+                       (["--cut-after", "x"], ["--cut-after", "'x'", "whole number"]),
+                       (["--shared-param", "300"], ["--shared-param", "'300'", "0 to 255"]),
+                       (["--flash"], ["--flash needs a file"]),
+                       (["--bogus"], ["unknown option '--bogus'"])):
+        r = subprocess.run([exe] + bad, capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
+        first = r.stderr.splitlines()[0] if r.stderr else ""
+        for w in words:
+            check(w in first, "message for %r names %r: %r" % (bad, w, first))
+    # A run with no link says so at once instead of waiting silently.
+    p = subprocess.Popen([exe, "--flash", os.path.join(workdir, "erased.bin")], stderr=subprocess.PIPE,
+                         text=True, preexec_fn=xcp_link.die_with_parent)
+    try:
+        line = p.stderr.readline()
+    finally:
+        p.kill()
+        p.wait()
+    check("erased.bin" in line and "no link to a host" in line, "start line: %r" % line)
     short = os.path.join(workdir, "short.bin")
     with open(short, "wb") as f:
         f.write(b"\xff" * 1000)

@@ -163,10 +163,10 @@ TEST_P(FileUpdateError, FailureReportedOnceWithCodeAndTextAndFileClosed)
   EXPECT_EQ(c.writes, fake::port().nvm_writes.size());
   EXPECT_EQ(0, hooks().completed);
   EXPECT_TRUE(fake::CallsOf({"CpuStartUserProgram"}).empty()) << "a failed update starts nothing";
-#if (BOOT_CORE_VERSION_1_4_0 > 0)
-  EXPECT_FALSE(hooks().idle_in_error_hook) << "the older core returns to idle after the error hook";
+#if (BOOT_FILE_OLDER_REVISION > 0)
+  EXPECT_FALSE(hooks().idle_in_error_hook) << "the older file update returns to idle after the error hook";
 #else
-  EXPECT_TRUE(hooks().idle_in_error_hook) << "the current core returns to idle before the error hook";
+  EXPECT_TRUE(hooks().idle_in_error_hook) << "the current file update returns to idle before the error hook";
 #endif
   // The bootloader stays and may be asked again; the next request starts over.
   FileTask();

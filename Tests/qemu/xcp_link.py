@@ -50,8 +50,42 @@ class XcpLink:
             raise XcpError("command %02X refused: %s" % (request[0], res.hex(" ")))
         return res
 
-    def connect(self, timeout=RESPONSE_S):
-        return self.exchange([0xFF, 0x00], timeout)
+    def connect(self, timeout=RESPONSE_S, resend_s=0.1, settle_s=0.5):
+        """CONNECT as hosts send it: repeated every `resend_s` until the slave answers or
+        `timeout` passes, since bytes that reach a board before its UART is set up are lost.
+        When more than one was sent, the answers to the later ones are read and dropped
+        for `settle_s`, so that they cannot be taken for the next command's response."""
+        end = time.monotonic() + timeout
+        sent = 0
+        while True:
+            self._write(bytes([2, 0xFF, 0x00]))
+            sent += 1
+            wait_end = min(end, time.monotonic() + resend_s)
+            head = b""
+            while not head and time.monotonic() < wait_end:
+                head = self._read(1)
+            if head:
+                break
+            if time.monotonic() >= end:
+                raise XcpError("no response to CONNECT (sent %d times)" % sent)
+        first = self._rest(head[0], end)
+        settle_end = time.monotonic() + settle_s
+        while sent > 1 and time.monotonic() < settle_end:
+            head = self._read(1)
+            if head:
+                extra = self._rest(head[0], time.monotonic() + RESPONSE_S)
+                if extra[:2] != first[:2]:
+                    raise XcpError("unexpected packet after CONNECT: %s" % extra.hex(" "))
+                sent -= 1
+        return first
+
+    def _rest(self, n, end):
+        data = b""
+        while len(data) < n:
+            if time.monotonic() > end:
+                raise XcpError("response cut short: %r" % data)
+            data += self._read(n - len(data))
+        return data
 
     def set_mta(self, addr):
         self.command([0xF6, 0, 0, 0] + list(addr.to_bytes(4, "little")))

@@ -197,6 +197,13 @@ TEST_F(Stm32Can, TransmitSendsOneFrameWithLengthAsDlc)
   EXPECT_EQ(fake_time::now, 0U);
 }
 
+TEST_F(Stm32Can, ResponseLongerThanAFrameReachesAssertion)
+{
+  static kvr_int8u response[9] = {0xFF, 1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_THROW(CanTransmitPacket(response, BOOT_COM_CAN_TX_MAX_DATA + 1U), host::AssertionFailed);
+  EXPECT_TRUE(Bus().sent.empty());
+}
+
 TEST_F(Stm32Can, ShortResponseIsNotReadPastItsEnd)
 {
   // A two-byte object: the driver must not let the HAL read eight bytes from it.

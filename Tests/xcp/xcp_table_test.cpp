@@ -239,6 +239,19 @@ std::vector<Row> CommonRows()
   rows.push_back({"ProgramClearShorterThanItsSizeErasesNothing", kPrimary, kNone,
                   {Connect(), SetMta(kB), ProgramClear(0x400)}, Bytes{XCP_CMD_PROGRAM_CLEAR, 0, 0, 0},
                   Err(XCP_ERR_CMD_SYNTAX), ""});
+  // A checksum or upload whose size would come from stale bytes reads memory the host never
+  // named (a block size left by an earlier request ran past the end of flash).
+  rows.push_back({"BuildChecksumShorterThanItsSizeRefused", kPrimary, kNone,
+                  {Connect(), SetMta(kA), ProgramClear(0x30000)}, Bytes{XCP_CMD_BUILD_CHECKSUM},
+                  Err(XCP_ERR_CMD_SYNTAX), ""});
+  rows.push_back({"BuildChecksumWithoutItsLastSizeByteRefused", kPrimary, kNone, {Connect(), SetMta(kA)},
+                  Bytes{XCP_CMD_BUILD_CHECKSUM, 0, 0, 0, 4, 0, 0}, Err(XCP_ERR_CMD_SYNTAX), ""});
+#if (BOOT_XCP_UPLOAD_ENABLE > 0)
+  rows.push_back({"UploadWithoutItsCountRefused", kPrimary, kNone, {Connect(), SetMta(kA), Upload(7)},
+                  Bytes{XCP_CMD_UPLOAD}, Err(XCP_ERR_CMD_SYNTAX), ""});
+  rows.push_back({"UploadWithoutItsCountKeepsMta", kPrimary, kNone,
+                  {Connect(), SetMta(kB), Program(2), Bytes{XCP_CMD_UPLOAD}}, Program(1), kOk, Nvm(kB + 2U, {0xA0})});
+#endif
 #endif
 
 #if (BOOT_FILE_SYS_ENABLE > 0)

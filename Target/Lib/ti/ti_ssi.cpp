@@ -8,14 +8,16 @@ void SSIConfigSetExpClk(kvr_addr base, kvr_int32u clock_hz, kvr_int32u protocol,
                         kvr_int32u bit_rate, kvr_int32u width)
 {
   SetReg(base + SSI_O_CR1, (mode == SSI_MODE_MASTER) ? 0U : SSI_CR1_MS);
-  /* Smallest even prescaler for which the serial clock rate fits 8 bits. */
-  const kvr_int32u max_divisor = clock_hz / bit_rate;
+  /* Bit rate = clock / (CPSDVSR * (1 + SCR)). The divisor is rounded up, so the rate never
+   * exceeds the one asked for (an SD card must not see more than 400 kHz before it is
+   * initialised); the smallest even prescaler whose SCR fits 8 bits gives the finest step. */
+  const kvr_int32u divisor = (clock_hz + bit_rate - 1U) / bit_rate;
   kvr_int32u prescale = 2U;
-  kvr_int32u scr = (max_divisor / prescale) - 1U;
+  kvr_int32u scr = ((divisor + prescale - 1U) / prescale) - 1U;
   while (scr > 255U)
   {
     prescale += 2U;
-    scr = (max_divisor / prescale) - 1U;
+    scr = ((divisor + prescale - 1U) / prescale) - 1U;
   }
   SetReg(base + SSI_O_CPSR, prescale);
   SetReg(base + SSI_O_CR0, (scr << SSI_CR0_SCR_SHIFT) | protocol | (width - 1U));

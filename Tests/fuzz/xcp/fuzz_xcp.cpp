@@ -20,8 +20,10 @@ constexpr kvr_addr kFlashBase = 0x08000000U;
 constexpr kvr_int32u kFlashSize = 0x4000U;
 kvr_int8u flash[kFlashSize];
 
-// Checksums run byte by byte over the block size the host names; bound it to keep runs short.
-constexpr kvr_int32u kMaxChecksumBlock = 0x1000U;
+// Checksums run byte by byte over the block size the host names, which the fuzzer may make
+// as large as 4 GiB. Reads past this budget end the packet early (see LongRead); only a
+// BUILD_CHECKSUM that carries its whole size field may get there.
+constexpr kvr_int32u kReadBudget = 0x1000U;
 
 struct TransportSizes {
   kvr_int16u rx, tx;
@@ -41,9 +43,11 @@ struct State {
   const kvr_int8u *response = nullptr;  // the slave's response buffer, once seen
   int responses = 0;
   std::vector<kvr_int8u> last;
+  kvr_int32u reads = 0;  // memory reads for the packet being handled
 } st;
 
 struct ProgramStarted {};
+struct LongRead {};
 
 [[noreturn]] void Fault() { __builtin_trap(); }
 
@@ -51,6 +55,7 @@ bool InFlash(kvr_addr a) { return a >= kFlashBase && a - kFlashBase < kFlashSize
 
 kvr_int8u FakeRead(kvr_addr a)
 {
+  if (++st.reads > kReadBudget) throw LongRead{};
   if (InFlash(a)) return flash[a - kFlashBase];
   return static_cast<kvr_int8u>((a * 2654435761U) >> 24);
 }
@@ -141,19 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<kvr_int8u> request(st.active.rx, 0xA5U);
     std::memcpy(request.data(), data + pos, len);
     pos += len;
-    if (request[0] == XCP_CMD_BUILD_CHECKSUM && st.active.rx >= 8U) {
-      request[5] = static_cast<kvr_int8u>(request[5] & ((kMaxChecksumBlock >> 8) - 1U));
-      request[6] = 0;
-      request[7] = 0;
-    }
     const std::vector<kvr_int8u> sent = request;
     const bool was_connected = XcpIsConnected() == KVR_TRUE;
     st.request = request.data();
     st.responses = 0;
+    st.reads = 0;
     try {
       XcpPacketReceived(request.data(), static_cast<kvr_int8u>(len));
     } catch (const ProgramStarted &) {
       if (!was_connected || st.responses != 0) Fault();
+      return 0;
+    } catch (const LongRead &) {
+      // Only a connected host's checksum request with all of its size bytes reads this much.
+      if (!was_connected || sent[0] != XCP_CMD_BUILD_CHECKSUM || len < 8U) Fault();
       return 0;
     }
     if (request != sent) Fault();  // the request is read, never written

@@ -30,6 +30,7 @@
 #define BOOT_FILE_STARTED_HOOK_ENABLE    (1)
 #define BOOT_FILE_COMPLETED_HOOK_ENABLE  (1)
 #define BOOT_FILE_ERROR_HOOK_ENABLE      (1)
+#define BOOT_FILE_OLDER_REVISION         (1)
 
 /* ---- no watchdog, no LED ---- */
 #define BOOT_COP_HOOKS_ENABLE            (0)

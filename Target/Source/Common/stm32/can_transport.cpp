@@ -68,6 +68,8 @@ void CanInit(void)
 
 void CanTransmitPacket(kvr_int8u *data, kvr_int8u len)
 {
+  /* A longer response would leave as a frame with a wrong DLC. */
+  ASSERT_RT(len <= BOOT_COM_CAN_TX_MAX_DATA);
   CAN_TxHeaderTypeDef header = {};
   if (kTxIdExtended) {
     header.ExtId = kTxId;
