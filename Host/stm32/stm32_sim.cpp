@@ -8,6 +8,8 @@
 #include "cortexm.h"
 #include "host_sim.h"
 #include "stm32_flash_regs.h"
+#include "stm32_pwr_regs.h"
+#include "stm32_rcc_regs.h"
 #include "stm32_hal.h"
 #include "stm32_hal_flash.h"
 
@@ -36,6 +38,18 @@ std::unique_ptr<FlashController> &Controller()
   return controller;
 }
 
+std::unique_ptr<RccModel> &Clocks()
+{
+  static std::unique_ptr<RccModel> rcc;
+  return rcc;
+}
+
+std::unique_ptr<PwrModel> &Power()
+{
+  static std::unique_ptr<PwrModel> pwr;
+  return pwr;
+}
+
 std::vector<kvr_int32u> SectorSizes(kvr_int32u size_kb)
 {
   const bool f7 = KVR_STM32_FAMILY == KVR_STM32_F7;
@@ -56,6 +70,8 @@ Chip &State()
 }
 
 FlashController &Flash() { return *Controller(); }
+RccModel &Rcc() { return *Clocks(); }
+PwrModel &Pwr() { return *Power(); }
 
 NorFlash::Geometry ChipFlash(kvr_int32u size_kb)
 {
@@ -79,8 +95,8 @@ void Install(NorFlash *flash, kvr_int32u size_kb)
   State().flash = flash;
   State().size_kb = size_kb;
   // Installing again (a new run on the same flash) replaces the registers.
-  for (kvr_addr base : {kSystemWords, 0x40021000U, 0x40010000U, ::stm32::flash_f0f1f3::FLASH_R_BASE,
-                        ::stm32::flash_f2f4f7::FLASH_R_BASE}) {
+  for (kvr_addr base : {kSystemWords, ::stm32::RCC_F0.base, ::stm32::RCC_F2F4F7.base, ::stm32::PWR_BASE, 0x40010000U,
+                        ::stm32::flash_f0f1f3::FLASH_R_BASE, ::stm32::flash_f2f4f7::FLASH_R_BASE}) {
     host::Unmap(base);
   }
   const kvr_addr size_at = kFlashSizeWord - kSystemWords;
@@ -99,17 +115,23 @@ void Install(NorFlash *flash, kvr_int32u size_kb)
       flash->Base(), [fc](kvr_addr a, unsigned size) { return fc->ArrayRead(a, size); },
       [fc](kvr_addr a, kvr_int32u v, unsigned size) { fc->ArrayWrite(a, v, size); });
 
+  Clocks() = std::make_unique<RccModel>(RccLayoutOf(KVR_STM32_FAMILY));
+  RccModel *rcc = Clocks().get();
+  const kvr_addr rcc_base = rcc->layout.base;
   host::MapDevice(
-      0x40021000U, 0x400U, [](kvr_addr a) { return a == ::stm32::RCC_APB2ENR_F0 ? State().rcc_apb2enr : 0U; },
-      [](kvr_addr a, kvr_int32u v) {
-        if (a == ::stm32::RCC_APB2ENR_F0) State().rcc_apb2enr = v;
-      },
-      "RCC");
+      rcc_base, 0x400U, [rcc, rcc_base](kvr_addr a) { return rcc->Read(a - rcc_base); },
+      [rcc, rcc_base](kvr_addr a, kvr_int32u v) { rcc->Write(a - rcc_base, v); }, "RCC");
+  Power() = std::make_unique<PwrModel>(KVR_STM32_FAMILY);
+  PwrModel *pwr = Power().get();
+  host::MapDevice(
+      ::stm32::PWR_BASE, 0x400U, [pwr](kvr_addr a) { return pwr->Read(a - ::stm32::PWR_BASE); },
+      [pwr](kvr_addr a, kvr_int32u v) { pwr->Write(a - ::stm32::PWR_BASE, v); }, "PWR");
   host::MapDevice(
       0x40010000U, 0x400U, [](kvr_addr a) { return a == ::stm32::SYSCFG_CFGR1 ? State().syscfg : 0U; },
       [](kvr_addr a, kvr_int32u v) {
         // Without its clock SYSCFG ignores writes (F0).
-        const bool clocked = KVR_STM32_FAMILY != KVR_STM32_F0 || (State().rcc_apb2enr & ::stm32::RCC_APB2ENR_SYSCFGEN) != 0U;
+        const bool clocked = KVR_STM32_FAMILY != KVR_STM32_F0 ||
+                             (Rcc().reg(::stm32::RCC_F0.enr[::stm32::RCC_BUS_APB1_GRP2]) & ::stm32::RCC_APB2ENR_SYSCFGEN) != 0U;
         if (a == ::stm32::SYSCFG_CFGR1 && clocked) State().syscfg = v;
       },
       "SYSCFG");
@@ -119,10 +141,13 @@ void ResetChip()
 {
   host::ResetCore();
   if (Controller()) Controller()->Reset();
+  if (Clocks()) Clocks()->Reset();
+  if (Power()) Power() = std::make_unique<PwrModel>(KVR_STM32_FAMILY);
 }
 
 }  // namespace host::stm32
 
+using host::stm32::Rcc;
 using host::stm32::State;
 
 HAL_StatusTypeDef HAL_DeInit(void)
@@ -130,7 +155,7 @@ HAL_StatusTypeDef HAL_DeInit(void)
   // Every peripheral back to reset, the board's MspDeInit stops their clocks.
   State().calls.push_back("HAL_DeInit");
   State().systick_ran_at_deinit = (MemRead32(cm::SYST_CSR) & cm::SYST_CSR_ENABLE) != 0U;
-  State().rcc_apb2enr = 0U;
+  if (KVR_STM32_FAMILY == KVR_STM32_F0) Rcc().Write(::stm32::RCC_F0.enr[::stm32::RCC_BUS_APB1_GRP2], 0U);
   State().syscfg = (KVR_STM32_FAMILY == KVR_STM32_F0) ? 0U : State().syscfg;
   return HAL_OK;
 }

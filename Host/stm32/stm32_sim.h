@@ -10,6 +10,7 @@
 #include "kvr_types.h"
 #include "nor_flash.h"
 #include "reg_flash.h"
+#include "reg_rcc.h"
 
 namespace host::stm32 {
 
@@ -19,7 +20,6 @@ NorFlash::Geometry ChipFlash(kvr_int32u size_kb);
 struct Chip {
   NorFlash *flash = nullptr;
   kvr_int32u size_kb = 0U;
-  kvr_int32u rcc_apb2enr = 0U;   // F0: bit 0 SYSCFG clock
   kvr_int32u syscfg = 0U;        // F0 CFGR1, L4 MEMRMP
   std::vector<std::string> calls;  // HAL_DeInit and what tests add
   bool systick_ran_at_deinit = false;
@@ -28,6 +28,9 @@ struct Chip {
 Chip &State();
 // The flash controller of the installed chip.
 FlashController &Flash();
+// The reset and clock controller and the power controller of the installed chip.
+RccModel &Rcc();
+PwrModel &Pwr();
 
 // Resets the chip state, attaches `flash` (the chip's whole flash) and maps the registers.
 // Call after constructing the flash; calling it again starts a new run on the same flash.

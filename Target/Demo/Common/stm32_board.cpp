@@ -3,9 +3,6 @@
  * nothing sensible to do without the clock. */
 #include "stm32_board.h"
 #include "led.h"
-#include "stm32_ll_pwr.h"
-#include "stm32_ll_system.h"
-#include "stm32_ll_utils.h"
 
 namespace {
 
@@ -42,10 +39,8 @@ void StartPll(const tStm32ClockTree &t)
   }
 #elif (KVR_STM32_FAMILY == KVR_STM32_G0) || (KVR_STM32_FAMILY == KVR_STM32_L4)
   LL_RCC_PLL_ConfigDomain_SYS(t.pll_source, t.pll_m, t.pll_n, t.pll_pr);
-#elif (KVR_STM32_FAMILY == KVR_STM32_F0)
-  LL_RCC_PLL_ConfigDomain_SYS(t.pll_source, t.pll_n, t.pll_m);
 #else
-  LL_RCC_PLL_ConfigDomain_SYS(t.pll_source, t.pll_n);
+  LL_RCC_PLL_ConfigDomain_SYS(t.pll_source, t.pll_n, t.pll_m);
 #endif
   LL_RCC_PLL_Enable();
 #if (KVR_STM32_FAMILY == KVR_STM32_G0) || (KVR_STM32_FAMILY == KVR_STM32_L4)
@@ -87,6 +82,12 @@ void WritePin(const tStm32Pin &p, kvr_bool high)
 
 } /* namespace */
 
+/* The frequency of the board's crystal or external clock, for the clock computations. */
+uint32_t Stm32HseValueHz(void)
+{
+  return (uint32_t)BOOT_CPU_XTAL_SPEED_KHZ * 1000U;
+}
+
 void Stm32SystemClockConfig(const tStm32ClockTree &t)
 {
   LL_FLASH_SetLatency(t.latency);
@@ -96,6 +97,12 @@ void Stm32SystemClockConfig(const tStm32ClockTree &t)
   }
 #if (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_L4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
   LL_PWR_SetRegulVoltageScaling(t.voltage_scale);
+#endif
+#if (KVR_STM32_FAMILY == KVR_STM32_L4)
+  /* The new range holds once the regulator has settled. */
+  while (LL_PWR_IsActiveFlag_VOS() != 0U)
+  {
+  }
 #endif
   StartOscillator(t.osc);
   StartPll(t);

@@ -7,9 +7,9 @@
 #include "boot.h"
 #include "family.h"
 #include "stm32_hal.h"
-#include "stm32_ll_bus.h"
 #include "stm32_ll_gpio.h"
 #include "stm32_ll_rcc.h"
+#include "stm32_rcc_regs.h"
 
 /* One pin of a port. */
 struct tStm32Pin {
@@ -88,12 +88,12 @@ enum class tStm32Osc : kvr_int8u {
   kHsi16,     /* the 16 MHz internal oscillator (calibration trim 16 on L4) */
 };
 
-/* The clock tree of SystemClock_Config. PLL fields by family: F2/F4/F7 M, N, P (and Q of the
- * 48 MHz domain when not 0); G0/L4 M, N, R; F1 the multiplier in `n`; F0 the pre-divider in
- * `m` and the multiplier in `n`. All are the LL codes of stm32_ll_rcc.h. */
+/* The clock tree of SystemClock_Config. PLL fields by family, as the numbers they stand for:
+ * F2/F4/F7 M, N, P (and Q of the 48 MHz domain when not 0); G0/L4 M, N, R; F0/F1 the
+ * pre-divider in `m` and the multiplier in `n`. Prescalers are the LL codes. */
 struct tStm32ClockTree {
   uint32_t latency;        /* LL_FLASH_LATENCY_x, read back */
-  uint32_t voltage_scale;  /* LL_PWR_REGU_VOLTAGE_SCALE1 on F4 and L4, 0 elsewhere (skipped) */
+  uint32_t voltage_scale;  /* LL_PWR_REGU_VOLTAGE_SCALE1 on F4 and L4; other families skip it */
   tStm32Osc osc;
   uint32_t pll_source;
   uint32_t pll_m;

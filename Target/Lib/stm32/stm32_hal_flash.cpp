@@ -3,11 +3,7 @@
  * operation waits until the controller is idle, clears flags an earlier operation (or reset)
  * left, starts, waits for the end and reports the error flags it raised. Erasing leaves
  * cached flash contents behind on the F2, F4 and L4 caches, so they are flushed afterwards. */
-/* The family comes as the compile definition KVR_STM32_FAMILY; builds that still set it in
- * the port's family.h reach it through that header. */
-#if !defined(KVR_STM32_FAMILY) && __has_include("family.h")
-#include "family.h"
-#endif
+#include "stm32_family.h"
 #include "stm32_hal_flash.h"
 #include "stm32_flash_regs.h"
 #include "kvr_mem.h"

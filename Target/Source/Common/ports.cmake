@@ -31,10 +31,19 @@ function(kvr_stm32_port folder srcs_out incs_out)
     PARENT_SCOPE)
 endfunction()
 
+# kvr_stm32_system(<sources var>)
+#   The chip's register code for the board set-up: clocks and regulator (LL RCC, PWR, flash
+#   latency and the clock frequencies), compiled for the port's family. Firmware and the
+#   host builds of the boards link it; host builds run it against the models of Host/stm32.
+function(kvr_stm32_system srcs_out)
+  set(${srcs_out} ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_rcc.cpp PARENT_SCOPE)
+endfunction()
+
 # The host side of an STM32 port: the simulated chip with its register models (compiled per
 # family).
 function(kvr_stm32_host_sources out)
-  set(${out} ${KVR_ROOT}/Host/stm32/stm32_sim.cpp ${KVR_ROOT}/Host/stm32/reg_flash.cpp PARENT_SCOPE)
+  set(${out} ${KVR_ROOT}/Host/stm32/stm32_sim.cpp ${KVR_ROOT}/Host/stm32/reg_flash.cpp
+    ${KVR_ROOT}/Host/stm32/reg_rcc.cpp PARENT_SCOPE)
 endfunction()
 
 # kvr_stm32_transports(<port folder> <sources var>)

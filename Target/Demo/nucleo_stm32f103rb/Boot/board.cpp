@@ -1,20 +1,21 @@
 /* Nucleo-F103RB board tables: 72 MHz from the 8 MHz external clock; the LED PA5, the
  * push-button PC13 and USART2 pins. */
 #include "stm32_board.h"
-#include "stm32_ll_system.h"
+
+namespace rcc = stm32::rcc_f1;
 
 /* HSE bypass /1 x 9: 72 MHz. */
 extern constexpr tStm32ClockTree boardClockTree = {
   LL_FLASH_LATENCY_2, 0U, tStm32Osc::kHseBypass,
-  LL_RCC_PLLSOURCE_HSE_DIV_1, 0U, LL_RCC_PLL_MUL_9, 0U, 0U,
+  LL_RCC_PLLSOURCE_HSE, 1U, 9U, 0U, 0U,
   LL_RCC_SYSCLK_DIV_1, LL_RCC_APB1_DIV_2, LL_RCC_APB2_DIV_1, KVR_FALSE, 72000000U,
 };
 
 namespace {
 constexpr tStm32Clock kClocks[] = {
-  STM32_CLOCK(APB2_GRP1, LL_APB2_GRP1_PERIPH_AFIO),  STM32_CLOCK(APB1_GRP1, LL_APB1_GRP1_PERIPH_PWR),
-  STM32_CLOCK(APB2_GRP1, LL_APB2_GRP1_PERIPH_GPIOA), STM32_CLOCK(APB2_GRP1, LL_APB2_GRP1_PERIPH_GPIOC),
-  STM32_CLOCK(APB1_GRP1, LL_APB1_GRP1_PERIPH_USART2),
+  STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_AFIOEN),  STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_PWREN),
+  STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_IOPAEN), STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_IOPCEN),
+  STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_USART2EN),
 };
 constexpr tStm32PinSetup kPins[] = {
   {GPIOA_BASE, Stm32Output(LL_GPIO_PIN_5)},    /* LED */

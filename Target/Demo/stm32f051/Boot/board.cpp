@@ -1,19 +1,20 @@
 /* STM32F0-Discovery board tables: 48 MHz from the 8 MHz external clock; the LED PC8, the
  * push-button PA0 and USART2 pins. */
 #include "stm32_board.h"
-#include "stm32_ll_system.h"
+
+namespace rcc = stm32::rcc_f0;
 
 /* HSE bypass /1 x 6: 48 MHz, one APB bus. */
 extern constexpr tStm32ClockTree boardClockTree = {
   LL_FLASH_LATENCY_1, 0U, tStm32Osc::kHseBypass,
-  LL_RCC_PLLSOURCE_HSE, LL_RCC_PREDIV_DIV_1, LL_RCC_PLL_MUL_6, 0U, 0U,
+  LL_RCC_PLLSOURCE_HSE, 1U, 6U, 0U, 0U,
   LL_RCC_SYSCLK_DIV_1, LL_RCC_APB1_DIV_1, 0U, KVR_FALSE, 48000000U,
 };
 
 namespace {
 constexpr tStm32Clock kClocks[] = {
-  STM32_CLOCK(APB1_GRP2, LL_APB1_GRP2_PERIPH_SYSCFG), STM32_CLOCK(AHB1_GRP1, LL_AHB1_GRP1_PERIPH_GPIOA),
-  STM32_CLOCK(AHB1_GRP1, LL_AHB1_GRP1_PERIPH_GPIOC),  STM32_CLOCK(APB1_GRP1, LL_APB1_GRP1_PERIPH_USART2),
+  STM32_CLOCK(APB1_GRP2, rcc::APB2ENR_SYSCFGEN), STM32_CLOCK(AHB1_GRP1, rcc::AHBENR_GPIOAEN),
+  STM32_CLOCK(AHB1_GRP1, rcc::AHBENR_GPIOCEN),  STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_USART2EN),
 };
 constexpr tStm32PinSetup kPins[] = {
   {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_8)},                                  /* LED */

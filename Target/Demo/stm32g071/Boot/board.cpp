@@ -1,20 +1,21 @@
 /* Nucleo-G071RB board tables: 64 MHz from the 16 MHz HSI; the LED PA5, the push-button PC13
  * and USART2 pins. */
 #include "stm32_board.h"
-#include "stm32_ll_system.h"
+
+namespace rcc = stm32::rcc_g0;
 
 /* HSI16 M /4, N 64, R /4: 64 MHz, one APB bus. */
 extern constexpr tStm32ClockTree boardClockTree = {
   LL_FLASH_LATENCY_2, 0U, tStm32Osc::kHsi16,
-  LL_RCC_PLLSOURCE_HSI, LL_RCC_PLLM_DIV_4, 64U, LL_RCC_PLLR_DIV_4, 0U,
+  LL_RCC_PLLSOURCE_HSI, 4U, 64U, 4U, 0U,
   LL_RCC_SYSCLK_DIV_1, LL_RCC_APB1_DIV_1, 0U, KVR_FALSE, 64000000U,
 };
 
 namespace {
 constexpr tStm32Clock kClocks[] = {
-  STM32_CLOCK(APB1_GRP2, LL_APB1_GRP2_PERIPH_SYSCFG), STM32_CLOCK(AHB1_GRP1, LL_AHB1_GRP1_PERIPH_FLASH),
-  STM32_CLOCK(IOP_GRP1, LL_IOP_GRP1_PERIPH_GPIOA),    STM32_CLOCK(IOP_GRP1, LL_IOP_GRP1_PERIPH_GPIOC),
-  STM32_CLOCK(APB1_GRP1, LL_APB1_GRP1_PERIPH_USART2),
+  STM32_CLOCK(APB1_GRP2, rcc::APBENR2_SYSCFGEN), STM32_CLOCK(AHB1_GRP1, rcc::AHBENR_FLASHEN),
+  STM32_CLOCK(IOP_GRP1, rcc::IOPENR_GPIOAEN),    STM32_CLOCK(IOP_GRP1, rcc::IOPENR_GPIOCEN),
+  STM32_CLOCK(APB1_GRP1, rcc::APBENR1_USART2EN),
 };
 constexpr tStm32PinSetup kPins[] = {
   {GPIOA_BASE, Stm32Output(LL_GPIO_PIN_5)}, /* LED */

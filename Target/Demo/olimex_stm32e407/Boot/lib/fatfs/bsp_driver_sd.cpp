@@ -4,6 +4,8 @@
 #include "bsp_driver_sd.h"
 #include "stm32_board.h"
 
+namespace rcc = stm32::rcc_f2f4f7;
+
 SD_HandleTypeDef hsd;
 
 namespace {
@@ -74,8 +76,8 @@ uint8_t BSP_SD_IsDetected(void)
 void HAL_SD_MspInit(SD_HandleTypeDef *handle)
 {
   (void)handle;
-  LL_APB2_GRP1_EnableClock(LL_APB2_GRP1_PERIPH_SDIO);
-  LL_AHB1_GRP1_EnableClock(LL_AHB1_GRP1_PERIPH_GPIOC | LL_AHB1_GRP1_PERIPH_GPIOD);
+  LL_APB2_GRP1_EnableClock(rcc::APB2ENR_SDIOEN);
+  LL_AHB1_GRP1_EnableClock(rcc::AHB1ENR_GPIOEN(2U) | rcc::AHB1ENR_GPIOEN(3U));
   for (const tStm32PinSetup &p : kSdioPins)
   {
     (void)LL_GPIO_Init(Stm32Port(p.port), &p.init);
