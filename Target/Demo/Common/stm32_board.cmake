@@ -21,7 +21,7 @@ function(kvr_stm32_bootloader)
   kvr_stm32_port(${B_PORT} port_srcs port_incs port_defs)
   kvr_stm32_transports(${B_PORT} com_srcs)
   set(srcs ${core_srcs} ${port_srcs} ${com_srcs} ${board}/board.cpp
-    ${common}/stm32_main.cpp ${common}/stm32_board.cpp ${common}/led.cpp)
+    ${common}/stm32_main.cpp ${common}/stm32_board.cpp ${common}/stm32_clock.cpp ${common}/led.cpp)
   if(EXISTS ${board}/hooks.cpp)
     # Boards that update from a card: the file hooks, the log echo and the file system.
     file(GLOB card_srcs CONFIGURE_DEPENDS ${board}/lib/fatfs/*.cpp)
