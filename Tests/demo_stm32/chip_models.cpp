@@ -1,8 +1,13 @@
-// RCC, flash latency, PWR and GPIO models for the demo program tests.
+// The chip of the demo program tests: RCC and PWR models of Host/stm32, flash latency, AFIO
+// and GPIO models here.
 #include "chip_models.h"
 
+#include <memory>
+
 #include "host_sim.h"
+#include "kvr_mem.h"
 #include "stm32_family.h"
+#include "stm32_pwr_regs.h"
 
 namespace prog_test {
 namespace {
@@ -19,21 +24,19 @@ constexpr kvr_addr kGpioA =
 #endif
 
 const Family kFamilies[] = {
-    /* F0 */ {0x40021000U, 0x04U, 0U, 0x2CU, 0x00000083U, 0U, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
-    /* G0 */ {0x40021000U, 0x08U, 0x0CU, 0U, 0x00000500U, 0x00001000U, 0x7U, 3, 0x40022000U, kGpioA, 0x14U, false},
-    /* F1 */ {0x40021000U, 0x04U, 0U, 0U, 0x00000083U, 0U, 0x3U, 2, 0x40022000U, kGpioA, 0x0CU, true},
-    /* F2 */ {0x40023800U, 0x08U, 0x04U, 0U, 0x00000083U, 0x24003010U, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
-    /* F3 */ {0x40021000U, 0x04U, 0U, 0x2CU, 0x00000083U, 0U, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
-    /* F4 */ {0x40023800U, 0x08U, 0x04U, 0U, 0x00000083U, 0x24003010U, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
-    /* L4 */ {0x40021000U, 0x08U, 0x0CU, 0U, 0x00000063U, 0x00001000U, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
-    /* F7 */ {0x40023800U, 0x08U, 0x04U, 0U, 0x00000083U, 0x24003010U, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
+    /* F0 */ {0x40021000U, 0x04U, 0U, 0x2CU, 1U << 0, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
+    /* G0 */ {0x40021000U, 0x08U, 0x0CU, 0U, 1U << 8, 0x7U, 3, 0x40022000U, kGpioA, 0x14U, false},
+    /* F1 */ {0x40021000U, 0x04U, 0U, 0U, 1U << 0, 0x3U, 2, 0x40022000U, kGpioA, 0x0CU, true},
+    /* F2 */ {0x40023800U, 0x08U, 0x04U, 0U, 1U << 0, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
+    /* F3 */ {0x40021000U, 0x04U, 0U, 0x2CU, 1U << 0, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
+    /* F4 */ {0x40023800U, 0x08U, 0x04U, 0U, 1U << 0, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
+    /* L4 */ {0x40021000U, 0x08U, 0x0CU, 0U, 1U << 8, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
+    /* F7 */ {0x40023800U, 0x08U, 0x04U, 0U, 1U << 0, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
 };
 
-constexpr bool kL4orG0 = (KVR_STM32_FAMILY == KVR_STM32_L4) || (KVR_STM32_FAMILY == KVR_STM32_G0);
-constexpr kvr_int32u kHsiOn = kL4orG0 ? (1U << 8) : (1U << 0);
-constexpr kvr_int32u kHsiRdy = kL4orG0 ? (1U << 10) : (1U << 1);
-
 Chip chip;
+std::unique_ptr<host::stm32::RccModel> rcc;
+std::unique_ptr<host::stm32::PwrModel> pwr;
 
 void Map(kvr_addr base, RegFile *regs, kvr_int32u (*read)(RegFile &, kvr_addr), void (*write)(RegFile &, kvr_addr, kvr_int32u),
          const char *name)
@@ -47,48 +50,14 @@ void Map(kvr_addr base, RegFile *regs, kvr_int32u (*read)(RegFile &, kvr_addr), 
 kvr_int32u Plain(RegFile &r, kvr_addr i) { return r[i]; }
 void SetPlain(RegFile &r, kvr_addr i, kvr_int32u v) { r[i] = v; }
 
-void RccWrite(RegFile &r, kvr_addr i, kvr_int32u v)
-{
-  const Family &f = ThisFamily();
-  const bool pll_on = (r[0] & (1U << 24)) != 0U;
-  const kvr_int32u pll_fields = (f.pllcfgr != 0U) ? 0xFFFFFFFFU : 0x003F8000U;
-  const kvr_addr pll_reg = ((f.pllcfgr != 0U) ? f.pllcfgr : f.cfgr) / 4U;
-  if (pll_on && (i == pll_reg) && (((r[i] ^ v) & pll_fields) != 0U)) chip.pll_changed_while_on = true;
-  if (pll_on && (i == f.cfgr2 / 4U) && (f.cfgr2 != 0U) && (((r[i] ^ v) & 0xFU) != 0U)) chip.pll_changed_while_on = true;
-  r[i] = v;
-  if (i == 0U) {
-    // Ready flags follow their oscillators at once.
-    kvr_int32u cr = v & ~(kHsiRdy | (1U << 17) | (1U << 25));
-    if ((v & kHsiOn) != 0U) cr |= kHsiRdy;
-    if ((v & (1U << 16)) != 0U) cr |= 1U << 17;
-    if ((v & (1U << 24)) != 0U) cr |= 1U << 25;
-    if (KVR_STM32_FAMILY == KVR_STM32_L4 && (v & 1U) != 0U) cr |= 1U << 1;  // MSI
-    r[0] = cr;
-  } else if (i == f.cfgr / 4U) {
-    r[i] = (v & ~(f.sw_mask << f.sws_shift)) | ((v & f.sw_mask) << f.sws_shift);
-  }
-}
+kvr_addr BsrrIndex() { return ThisFamily().f1 ? 4U : 6U; }
 
-kvr_int32u PwrRead(RegFile &r, kvr_addr i)
-{
-  if (i == 1U) {  // F7 CSR1: over-drive ready flags follow CR1's requests
-    return (KVR_STM32_FAMILY == KVR_STM32_F7) ? (r[0] & (3U << 16)) : r[1];
-  }
-  return (i == 5U) ? 0U : r[i];  // SR2: the regulator has settled
-}
-
-kvr_int32u GpioRead(RegFile &r, kvr_addr i)
-{
-  const kvr_addr bsrr = ThisFamily().f1 ? 4U : 6U;
-  return (i == bsrr) ? 0U : r[i];
-}
+kvr_int32u GpioRead(RegFile &r, kvr_addr i) { return (i == BsrrIndex()) ? 0U : r[i]; }
 
 void GpioWrite(RegFile &r, kvr_addr i, kvr_int32u v)
 {
-  const Family &f = ThisFamily();
-  const kvr_addr bsrr = f.f1 ? 4U : 6U;
-  if (i == bsrr) {
-    kvr_int32u &odr = r[f.odr / 4U];
+  if (i == BsrrIndex()) {
+    kvr_int32u &odr = r[ThisFamily().odr / 4U];
     odr = (odr & ~(v >> 16)) | (v & 0xFFFFU);
     return;
   }
@@ -104,12 +73,21 @@ Chip &InstallChip()
 {
   const Family &f = ThisFamily();
   chip = Chip{};
-  chip.rcc[0] = f.cr_reset;
-  if (f.pllcfgr != 0U) chip.rcc[f.pllcfgr / 4U] = f.pllcfgr_reset;
+  rcc = std::make_unique<host::stm32::RccModel>(host::stm32::RccLayoutOf(KVR_STM32_FAMILY));
+  pwr = std::make_unique<host::stm32::PwrModel>(KVR_STM32_FAMILY);
+  chip.rcc = rcc.get();
+  chip.pwr = pwr.get();
+  host::Unmap(f.rcc);
+  host::MapDevice(
+      f.rcc, 0x400U, [m = rcc.get(), b = f.rcc](kvr_addr a) { return m->Read(a - b); },
+      [m = rcc.get(), b = f.rcc](kvr_addr a, kvr_int32u v) { m->Write(a - b, v); }, "RCC");
+  constexpr kvr_addr kPwr = ::stm32::PWR_BASE;
+  host::Unmap(kPwr);
+  host::MapDevice(
+      kPwr, 0x400U, [m = pwr.get()](kvr_addr a) { return m->Read(a - kPwr); },
+      [m = pwr.get()](kvr_addr a, kvr_int32u v) { m->Write(a - kPwr, v); }, "PWR");
   if (f.f1) chip.acr[0] = 0x30U;  // prefetch on
-  Map(f.rcc, &chip.rcc, Plain, RccWrite, "RCC");
   Map(f.flash_acr, &chip.acr, Plain, SetPlain, "FLASH");
-  Map(0x40007000U, &chip.pwr, PwrRead, SetPlain, "PWR");
   if (f.f1) Map(0x40010000U, &chip.afio, Plain, SetPlain, "AFIO");
   for (unsigned p = 0; p < chip.gpio.size(); p++) {
     if (f.f1) chip.gpio[p][0] = chip.gpio[p][1] = 0x44444444U;
@@ -118,8 +96,8 @@ Chip &InstallChip()
   return chip;
 }
 
-kvr_int32u Rcc(kvr_addr offset) { return chip.rcc[offset / 4U]; }
-void SetRcc(kvr_addr offset, kvr_int32u value) { chip.rcc[offset / 4U] = value; }
+kvr_int32u Rcc(kvr_addr offset) { return chip.rcc->reg(offset); }
+void WriteRcc(kvr_addr offset, kvr_int32u value) { MemWrite32(ThisFamily().rcc + offset, value); }
 kvr_int32u GpioOdr(unsigned port) { return chip.gpio[port][ThisFamily().odr / 4U]; }
 kvr_int32u GpioReg(unsigned port, kvr_addr offset) { return chip.gpio[port][offset / 4U]; }
 

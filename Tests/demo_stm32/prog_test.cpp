@@ -13,6 +13,7 @@
 #include "host_sim.h"
 #include "reg_bxcan.h"
 #include "reg_usart.h"
+#include "stm32_rcc_regs.h"
 #include "stm32_hal_can.h"
 #include "stm32_ll_usart.h"
 #include "stm32_prog.h"
@@ -106,7 +107,9 @@ class Prog : public ::testing::Test {
     EXPECT_EQ(SystemCoreClock, e.sysclk);
     EXPECT_EQ(MemRead32(ThisFamily().flash_acr) & 0xFU, e.latency);
     EXPECT_EQ(Rcc(PllReg()) & e.pll_mask, e.pll_value) << std::hex << Rcc(PllReg());
-    EXPECT_FALSE(prog_test::State().pll_changed_while_on);
+    for (const std::string &fault : prog_test::State().rcc->faults) {
+      ADD_FAILURE() << "RCC: " << fault;
+    }
     EXPECT_EQ(Rcc(ThisFamily().cfgr) & e.cfgr_mask, e.cfgr_value) << std::hex << Rcc(ThisFamily().cfgr);
     if (e.cfgr2 != kNone) {
       EXPECT_EQ(Rcc(ThisFamily().cfgr2) & 0xFU, e.cfgr2);
@@ -143,13 +146,14 @@ TEST_F(Prog, ClockTreeOverThePllTheBootloaderLeftRunning)
 {
   const Expect &e = Board();
   if (e.boot_pll == kNone) GTEST_SKIP() << "this board's bootloader resets the clock tree";
-  // The bootloader's clock: its PLL drives the core, the wait states already raised.
+  // The bootloader's clock: wait states raised, its PLL set up and driving the core.
   const bool hse = (kProgBoard.osc.PLL.PLLSource == RCC_PLLSOURCE_HSE);
-  prog_test::SetRcc(0x00U, Rcc(0x00U) | (hse ? (3U << 16) : 0U) | (3U << 24) |
-                               (KVR_STM32_FAMILY == KVR_STM32_L4 ? (5U << 8) : 0U));
-  prog_test::SetRcc(PllReg(), e.boot_pll);
-  prog_test::SetRcc(ThisFamily().cfgr, e.cfgr_value);
   MemWrite32(ThisFamily().flash_acr, e.latency);
+  prog_test::WriteRcc(0x00U, Rcc(0x00U) | (hse ? stm32::RCC_CR_HSEON : ThisFamily().hsi_on));
+  prog_test::WriteRcc(PllReg(), e.boot_pll);
+  prog_test::WriteRcc(0x00U, Rcc(0x00U) | stm32::RCC_CR_PLLON);
+  prog_test::WriteRcc(ThisFamily().cfgr, e.cfgr_value & ~(ThisFamily().sw_mask << ThisFamily().sws_shift));
+  ASSERT_EQ(HAL_RCC_GetSysClockFreq(), e.sysclk) << "the bootloader's clock";
   Init();
   ExpectClockTree();
 }
@@ -257,7 +261,7 @@ TEST_F(Prog, CanRateWithoutTimingLeavesCanUnconfigured)
   const bool l4 = (KVR_STM32_FAMILY == KVR_STM32_L4);
   const unsigned ppre1_shift = (f.rcc == 0x40023800U) ? 10U : 8U;
   const kvr_int32u sw = l4 ? 1U : 0U;
-  prog_test::SetRcc(f.cfgr, sw | (sw << f.sws_shift) | (7U << ppre1_shift));
+  prog_test::WriteRcc(f.cfgr, sw | (7U << ppre1_shift));
   ASSERT_LT(HAL_RCC_GetPCLK1Freq(), 4000000U);
   const kvr_int32u btr = can_->btr, mcr = can_->mcr;
   BootComInit();

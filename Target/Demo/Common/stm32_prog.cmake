@@ -34,20 +34,25 @@ function(kvr_stm32_prog)
   set(srcs ${CMAKE_CURRENT_SOURCE_DIR}/board.cpp ${common}/stm32_prog.cpp ${common}/stm32_prog_timer.cpp
       ${common}/stm32_prog_led.cpp ${common}/stm32_prog_vectors.cpp ${common}/led_blink.cpp
       ${lib}/stm32/stm32_hal_cortex.cpp ${lib}/stm32/stm32_hal_tick.cpp ${lib}/stm32/stm32_hal_rcc.cpp
-      ${lib}/stm32/stm32_hal_gpio.cpp ${lib}/cortexm/startup.cpp ${P_SOURCES})
+      ${lib}/stm32/stm32_hal_gpio.cpp ${lib}/stm32/stm32_ll_rcc.cpp ${lib}/cortexm/startup.cpp ${P_SOURCES})
   if(NOT P_NO_ACTIVATION)
     list(APPEND srcs ${common}/stm32_prog_boot.cpp ${common}/activation_rs232.cpp ${common}/can_activation.cpp
          ${KVR_CORE_DIR}/Common/rs232_frame.cpp ${KVR_CORE_DIR}/Common/can_timing.cpp
-         ${lib}/stm32/stm32_hal_uart_rx.cpp ${lib}/stm32/stm32_ll_usart.cpp ${lib}/stm32/stm32_ll_rcc_freq.cpp
+         ${lib}/stm32/stm32_hal_uart_rx.cpp ${lib}/stm32/stm32_ll_usart.cpp
          ${lib}/stm32/stm32_hal_can.cpp)
     set(defs)
   else()
     set(defs STM32_PROG_NO_ACTIVATION=1)
   endif()
+  # The bootloader's configuration, where the board has its bootloader here.
+  set(boot)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/../Boot/kvr_conf.h)
+    set(boot ${CMAKE_CURRENT_SOURCE_DIR}/../Boot)
+  endif()
   kavimor_firmware_image(NAME ${P_NAME} CPU ${P_CPU}
     FLASH_ORIGIN ${P_BASE} FLASH_SIZE ${flash_size} RAM_ORIGIN ${P_RAM_ORIGIN} RAM_SIZE ${ram_size}
     SOURCES ${srcs}
-    INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} ${common} ${lib}/stm32 ${lib}/cortexm ${KVR_CORE_DIR}/${port}
+    INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} ${boot} ${common} ${lib}/stm32 ${lib}/cortexm ${KVR_CORE_DIR}/${port}
              ${KVR_CORE_DIR}/Common/stm32 ${KVR_CORE_DIR}/Common ${KVR_CORE_DIR}
     DEFINES KVR_STM32_FAMILY=KVR_STM32_${P_FAMILY} STM32_PROG_BASE=${P_BASE}U STM32_PROG_VECTORS=${P_VECTORS}U
             STM32_PROG_SLOT=${slot}U HSE_VALUE=${P_HSE}U ${defs})

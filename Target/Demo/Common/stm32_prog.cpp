@@ -7,6 +7,9 @@
 #ifndef STM32_PROG_BASE
 #error "STM32_PROG_BASE (the link base) is not set"
 #endif
+#ifndef HSE_VALUE
+#define HSE_VALUE (8000000U) /* the board's crystal or external clock, Hz */
+#endif
 
 namespace {
 constexpr bool kF0 = (KVR_STM32_FAMILY == KVR_STM32_F0);
@@ -144,6 +147,11 @@ void HAL_MspInit(void)
     Stm32ProgPinInit(b.can_tx);
     Stm32ProgPinInit(b.can_rx);
   }
+}
+
+uint32_t Stm32HseValueHz(void)
+{
+  return HSE_VALUE;
 }
 
 GPIO_TypeDef *Stm32ProgPort(uint8_t port)

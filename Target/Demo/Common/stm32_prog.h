@@ -12,6 +12,21 @@
 #include "stm32_hal_gpio.h"
 #include "stm32_hal_rcc.h"
 
+/* The transport settings of the program's bootloader: its kvr_conf where the build has
+ * one, otherwise the settings every STM32 bootloader here uses. */
+#if __has_include("kvr_conf.h")
+#include "kvr_conf.h"
+#endif
+#ifndef BOOT_COM_RS232_BAUDRATE
+#define BOOT_COM_RS232_BAUDRATE (57600)
+#endif
+#ifndef BOOT_COM_CAN_BAUDRATE
+#define BOOT_COM_CAN_BAUDRATE (500000)
+#endif
+#ifndef BOOT_COM_CAN_RX_MSG_ID
+#define BOOT_COM_CAN_RX_MSG_ID (0x667)
+#endif
+
 /* One pin: port (0: A), number, function and its settings. */
 struct tStm32ProgPin {
   uint8_t port;
@@ -71,10 +86,10 @@ struct tStm32ProgBoard {
   uint8_t can_filter_bank = 0U;
   tStm32ProgPin can_tx{}, can_rx{};
   bool can_remap_pb8_pb9 = false;
-  /* The bootloader's transport settings, alike on every STM32 board. */
-  uint32_t rs232_baudrate = 57600U;
-  uint32_t can_rx_msg_id = 0x667U; /* bit 31: 29-bit identifier */
-  uint32_t can_baudrate = 500000U;
+  /* The bootloader's transport settings. */
+  uint32_t rs232_baudrate = BOOT_COM_RS232_BAUDRATE;
+  uint32_t can_rx_msg_id = BOOT_COM_CAN_RX_MSG_ID; /* bit 31: 29-bit identifier */
+  uint32_t can_baudrate = BOOT_COM_CAN_BAUDRATE;
 };
 
 /* The HSE (RCC_HSE_ON or RCC_HSE_BYPASS) into a multiplying PLL (F0, F1, F3). */

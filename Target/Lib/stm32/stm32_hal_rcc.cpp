@@ -1,14 +1,11 @@
-/* HAL RCC and PWR calls on the chip's registers. The families differ in where the
- * configuration and PLL fields sit and in the shape of their PLL; the layout is data, one
- * row per family, and the four PLL shapes each have their encoder. */
-#include "stm32_hal_rcc.h"
+/* HAL RCC and PWR calls on the chip's registers, over the family's RCC layout
+ * (stm32_rcc_regs.h) and the LL calls for flash latency, regulator and frequencies. The PLL
+ * shapes each have their encoder. */
 #include "stm32_hal_cortex.h"
-
-#ifndef HSE_VALUE
-#define HSE_VALUE (8000000U) /* the board's crystal or external clock, Hz */
-#endif
-
-uint32_t SystemCoreClock;
+#include "stm32_hal_rcc.h"
+#include "stm32_ll_rcc.h"
+#include "stm32_pwr_regs.h"
+#include "stm32_rcc_regs.h"
 
 namespace {
 
@@ -18,50 +15,46 @@ constexpr uint32_t kFamily = KVR_STM32_FAMILY;
  * PLLs of L4 and G0. */
 enum class tPll : uint8_t { kMulDiv, kMnpq, kL4, kG0 };
 
+constexpr const stm32::tRccLayout &kR = (kFamily == KVR_STM32_F0)   ? stm32::RCC_F0
+                                       : (kFamily == KVR_STM32_F1) ? stm32::RCC_F1
+                                       : (kFamily == KVR_STM32_F3) ? stm32::RCC_F3
+                                       : (kFamily == KVR_STM32_G0) ? stm32::RCC_G0
+                                       : (kFamily == KVR_STM32_L4) ? stm32::RCC_L4
+                                                                   : stm32::RCC_F2F4F7;
+constexpr tPll kPll = (kR.pll == stm32::RCC_PLL_CFGR_MUL)      ? tPll::kMulDiv
+                      : (kR.pll == stm32::RCC_PLL_PLLCFGR_MNP) ? tPll::kMnpq
+                      : (kFamily == KVR_STM32_L4)              ? tPll::kL4
+                                                               : tPll::kG0;
+
+/* The register that selects the USART2 kernel clock, and the field's position: F0 CFGR3,
+ * G0 and L4 CCIPR; 0 where USART2 always runs on its bus clock. */
+constexpr kvr_addr kUsart2Sel = (kFamily == KVR_STM32_F0) ? 0x30U
+                                : (kFamily == KVR_STM32_G0) ? 0x54U
+                                : (kFamily == KVR_STM32_L4) ? 0x88U
+                                                            : 0U;
+constexpr uint32_t kUsart2SelShift = (kFamily == KVR_STM32_F0) ? 16U : 2U;
+
+/* The layout's fields under the names this file uses. */
 struct tLayout {
-  kvr_addr rcc;
-  kvr_addr cfgr, pllcfgr, cfgr2, kernel_sel; /* offsets; 0: absent */
-  uint32_t hsi_on, hsi_rdy;
-  uint32_t sw_mask;
-  uint8_t sws_shift, hpre_shift, ppre1_shift, ppre2_shift; /* ppre2_shift 0: single APB */
-  uint8_t sw_hsi, sw_hse, sw_pll;
-  uint8_t usart2_sel_shift; /* field of the USART2 kernel clock in kernel_sel */
-  kvr_addr flash_acr;
-  uint32_t latency_mask;
-  uint32_t hsi_hz;
+  kvr_addr rcc, cfgr, pllcfgr, cfgr2;
+  uint32_t hsi_on, hsi_rdy, sw_mask, sws_shift, hpre_shift, ppre1_shift, ppre2_shift;
+  uint32_t sw_hsi, sw_hse, sw_pll;
   tPll pll;
 };
-
-constexpr kvr_addr kRccLow = 0x40021000U, kRccHigh = 0x40023800U;
-constexpr kvr_addr kAcrLow = 0x40022000U, kAcrHigh = 0x40023C00U;
-
-constexpr tLayout kLayouts[] = {
-    /* F0 */ {kRccLow, 0x04U, 0U, 0x2CU, 0x30U, 1U << 0, 1U << 1, 0x3U, 2, 4, 8, 0, 0, 1, 2, 16, kAcrLow, 0x7U, 8000000U, tPll::kMulDiv},
-    /* G0 */ {kRccLow, 0x08U, 0x0CU, 0U, 0x54U, 1U << 8, 1U << 10, 0x7U, 3, 8, 12, 0, 0, 1, 2, 2, kAcrLow, 0x7U, 16000000U, tPll::kG0},
-    /* F1 */ {kRccLow, 0x04U, 0U, 0U, 0U, 1U << 0, 1U << 1, 0x3U, 2, 4, 8, 11, 0, 1, 2, 0, kAcrLow, 0x7U, 8000000U, tPll::kMulDiv},
-    /* F2 */ {kRccHigh, 0x08U, 0x04U, 0U, 0U, 1U << 0, 1U << 1, 0x3U, 2, 4, 10, 13, 0, 1, 2, 0, kAcrHigh, 0xFU, 16000000U, tPll::kMnpq},
-    /* F3 */ {kRccLow, 0x04U, 0U, 0x2CU, 0U, 1U << 0, 1U << 1, 0x3U, 2, 4, 8, 11, 0, 1, 2, 0, kAcrLow, 0x7U, 8000000U, tPll::kMulDiv},
-    /* F4 */ {kRccHigh, 0x08U, 0x04U, 0U, 0U, 1U << 0, 1U << 1, 0x3U, 2, 4, 10, 13, 0, 1, 2, 0, kAcrHigh, 0xFU, 16000000U, tPll::kMnpq},
-    /* L4 */ {kRccLow, 0x08U, 0x0CU, 0U, 0x88U, 1U << 8, 1U << 10, 0x3U, 2, 4, 8, 11, 1, 2, 3, 2, kAcrLow, 0x7U, 16000000U, tPll::kL4},
-    /* F7 */ {kRccHigh, 0x08U, 0x04U, 0U, 0U, 1U << 0, 1U << 1, 0x3U, 2, 4, 10, 13, 0, 1, 2, 0, kAcrHigh, 0xFU, 16000000U, tPll::kMnpq},
-};
-static_assert(KVR_STM32_F0 == 0 && KVR_STM32_F7 == 7, "one layout row per family, in family order");
-constexpr tLayout kL = kLayouts[kFamily];
+constexpr uint32_t kNoField = 0U;
+constexpr tLayout kL = {kR.base, kR.cfgr, (kR.pllcfgr == stm32::RCC_NONE) ? 0U : kR.pllcfgr,
+                        (kR.cfgr2 == stm32::RCC_NONE) ? 0U : kR.cfgr2, kR.hsion, kR.hsirdy, kR.sw_mask, kR.sws_shift,
+                        kR.hpre_shift, kR.ppre1_shift, (kR.ppre2_shift == stm32::RCC_NONE) ? kNoField : kR.ppre2_shift,
+                        kR.sw_hsi, kR.sw_hse, kR.sw_pll, kPll};
 
 /* Control register bits, alike on every family. */
-constexpr uint32_t kCrHseOn = 1U << 16, kCrHseRdy = 1U << 17, kCrHseByp = 1U << 18;
-constexpr uint32_t kCrPllOn = 1U << 24, kCrPllRdy = 1U << 25;
-constexpr uint32_t kCrHsiTrimShift = 3U, kCrHsiTrimMask = 0x1FU << 3; /* F0 to F7 but L4 and G0 */
-constexpr kvr_addr kIcscr = 0x04U;                                   /* L4, G0 trim register */
-constexpr uint32_t kG0HsiDivShift = 11U;                             /* CR HSIDIV 13:11 */
-constexpr kvr_addr kL4Csr = 0x94U;
-constexpr uint32_t kL4MsiRgSel = 1U << 3;
+constexpr uint32_t kCrHseOn = stm32::RCC_CR_HSEON, kCrHseRdy = stm32::RCC_CR_HSERDY, kCrHseByp = stm32::RCC_CR_HSEBYP;
+constexpr uint32_t kCrPllOn = stm32::RCC_CR_PLLON, kCrPllRdy = stm32::RCC_CR_PLLRDY;
 
 constexpr uint32_t kHseTimeoutMs = 100U, kOscTimeoutMs = 2U, kSwitchTimeoutMs = 5000U;
 
-/* PWR. */
-constexpr kvr_addr kPwr = 0x40007000U;
-constexpr kvr_addr kPwrCr1 = kPwr + 0x00U, kPwrCsr1 = kPwr + 0x04U, kPwrSr2 = kPwr + 0x14U;
+/* G0 regulator: laid out as on the L4. */
+constexpr kvr_addr kPwrCr1 = stm32::PWR_BASE + stm32::pwr_l4::CR1, kPwrSr2 = stm32::PWR_BASE + stm32::pwr_l4::SR2;
 constexpr uint32_t kPwrTimeoutMs = 1000U;
 
 uint32_t Read(kvr_addr offset) { return MemRead32(kL.rcc + offset); }
@@ -204,13 +197,8 @@ void TrimHsi(uint32_t value)
   if (value == RCC_HSICALIBRATION_DEFAULT) {
     return;
   }
-  if (kL.pll == tPll::kL4) {
-    Modify(kIcscr, 0x1FU << 24, (value & 0x1FU) << 24);
-  } else if (kL.pll == tPll::kG0) {
-    Modify(kIcscr, 0x7FU << 8, (value & 0x7FU) << 8);
-  } else {
-    Modify(0U, kCrHsiTrimMask, (value << kCrHsiTrimShift) & kCrHsiTrimMask);
-  }
+  const kvr_addr reg = (kR.icscr == stm32::RCC_NONE) ? 0U : kR.icscr;
+  Modify(reg, kR.hsitrim_mask << kR.hsitrim_shift, (value & kR.hsitrim_mask) << kR.hsitrim_shift);
 }
 
 HAL_StatusTypeDef ConfigHsi(uint32_t state, uint32_t trim)
@@ -282,8 +270,6 @@ uint32_t PpreCode(uint32_t div)
   }
 }
 
-uint32_t HpreDiv(uint32_t code) { return (code < 8U) ? 1U : ((code < 12U) ? (2U << (code - 8U)) : (64U << (code - 12U))); }
-uint32_t PpreDiv(uint32_t code) { return (code < 4U) ? 1U : (2U << (code - 4U)); }
 
 uint32_t SwCode(uint32_t source)
 {
@@ -306,65 +292,15 @@ bool SourceReady(uint32_t source)
 
 HAL_StatusTypeDef SetLatency(uint32_t latency)
 {
-  ModifyAt(kL.flash_acr, kL.latency_mask, latency);
-  return ((MemRead32(kL.flash_acr) & kL.latency_mask) == latency) ? HAL_OK : HAL_ERROR;
+  LL_FLASH_SetLatency(latency);
+  return (LL_FLASH_GetLatency() == latency) ? HAL_OK : HAL_ERROR;
 }
 
-uint32_t HsiHz(void)
+LL_RCC_ClocksTypeDef Clocks(void)
 {
-  if (kL.pll == tPll::kG0) {
-    return kL.hsi_hz >> ((Read(0U) >> kG0HsiDivShift) & 0x7U);
-  }
-  return kL.hsi_hz;
-}
-
-uint32_t MsiHz(void)
-{
-  constexpr uint32_t kRanges[12] = {100000U,  200000U,  400000U,  800000U,  1000000U,  2000000U,
-                                    4000000U, 8000000U, 16000000U, 24000000U, 32000000U, 48000000U};
-  const uint32_t range = ((Read(0U) & kL4MsiRgSel) != 0U) ? ((Read(0U) >> 4) & 0xFU) : ((Read(kL4Csr) >> 8) & 0xFU);
-  return (range < 12U) ? kRanges[range] : 4000000U;
-}
-
-uint32_t PllInputHz(uint32_t src_field)
-{
-  switch (src_field) {
-    case 1U: return MsiHz();
-    case 3U: return HSE_VALUE;
-    default: return HsiHz();
-  }
-}
-
-uint32_t PllHz(void)
-{
-  const uint32_t v = Read(PllReg());
-  switch (kL.pll) {
-    case tPll::kMulDiv: {
-      const uint32_t mul = (((v >> 18) & 0xFU) + 2U > 16U) ? 16U : (((v >> 18) & 0xFU) + 2U);
-      uint32_t in = kL.hsi_hz / 2U;
-      if ((v & (1U << 16)) != 0U) {
-        const uint32_t prediv = (kL.cfgr2 != 0U) ? ((Read(kL.cfgr2) & 0xFU) + 1U) : (((v & (1U << 17)) != 0U) ? 2U : 1U);
-        in = HSE_VALUE / prediv;
-      }
-      return in * mul;
-    }
-    case tPll::kMnpq: {
-      const uint64_t in = ((v & (1U << 22)) != 0U) ? HSE_VALUE : kL.hsi_hz;
-      const uint32_t m = v & 0x3FU, n = (v >> 6) & 0x1FFU, p = (((v >> 16) & 0x3U) + 1U) * 2U;
-      return (m == 0U) ? 0U : (uint32_t)(in * n / m / p);
-    }
-    case tPll::kL4: {
-      const uint64_t in = PllInputHz(v & 0x3U);
-      const uint32_t m = ((v >> 4) & 0x7U) + 1U, n = (v >> 8) & 0x7FU, r = (((v >> 25) & 0x3U) + 1U) * 2U;
-      return (uint32_t)(in * n / m / r);
-    }
-    case tPll::kG0: {
-      const uint64_t in = ((v & 0x3U) == 3U) ? HSE_VALUE : kL.hsi_hz;
-      const uint32_t m = ((v >> 4) & 0x7U) + 1U, n = (v >> 8) & 0x7FU, r = ((v >> 29) & 0x7U) + 1U;
-      return (uint32_t)(in * n / m / r);
-    }
-  }
-  return 0U;
+  LL_RCC_ClocksTypeDef clocks = {};
+  LL_RCC_GetSystemClocksFreq(&clocks);
+  return clocks;
 }
 
 } /* namespace */
@@ -402,7 +338,7 @@ HAL_StatusTypeDef HAL_RCC_OscConfig(const RCC_OscInitTypeDef *osc)
 
 HAL_StatusTypeDef HAL_RCC_ClockConfig(const RCC_ClkInitTypeDef *clk, uint32_t flash_latency)
 {
-  if ((clk == nullptr) || ((flash_latency & ~kL.latency_mask) != 0U)) {
+  if ((clk == nullptr) || (flash_latency > LL_FLASH_LATENCY_7)) {
     return HAL_ERROR;
   }
   const uint32_t hpre = HpreCode(clk->AHBCLKDivider);
@@ -413,7 +349,7 @@ HAL_StatusTypeDef HAL_RCC_ClockConfig(const RCC_ClkInitTypeDef *clk, uint32_t fl
       (((clk->ClockType & RCC_CLOCKTYPE_PCLK2) != 0U) && (kL.ppre2_shift != 0U) && (ppre2 == 0xFFU))) {
     return HAL_ERROR;
   }
-  const uint32_t latency_now = MemRead32(kL.flash_acr) & kL.latency_mask;
+  const uint32_t latency_now = LL_FLASH_GetLatency();
   if ((flash_latency > latency_now) && (SetLatency(flash_latency) != HAL_OK)) {
     return HAL_ERROR;
   }
@@ -448,9 +384,8 @@ HAL_StatusTypeDef HAL_RCCEx_PeriphCLKConfig(const RCC_PeriphCLKInitTypeDef *peri
   if (periph == nullptr) {
     return HAL_ERROR;
   }
-  if (((periph->PeriphClockSelection & RCC_PERIPHCLK_USART2) != 0U) && (kL.kernel_sel != 0U)) {
-    const uint32_t shift = (kL.pll == tPll::kMulDiv) ? 16U : kL.usart2_sel_shift;
-    Modify(kL.kernel_sel, 0x3U << shift, (periph->Usart2ClockSelection & 0x3U) << shift);
+  if (((periph->PeriphClockSelection & RCC_PERIPHCLK_USART2) != 0U) && (kUsart2Sel != 0U)) {
+    Modify(kUsart2Sel, 0x3U << kUsart2SelShift, (periph->Usart2ClockSelection & 0x3U) << kUsart2SelShift);
   }
   return HAL_OK;
 }
@@ -460,15 +395,25 @@ HAL_StatusTypeDef HAL_PWREx_ControlVoltageScaling(uint32_t scale)
   if (scale != PWR_REGULATOR_VOLTAGE_SCALE1) {
     return HAL_ERROR;
   }
-  switch (kFamily) {
-    case KVR_STM32_F4: ModifyAt(kPwrCr1, 0U, 1U << 14); return HAL_OK;          /* VOS: scale 1 */
-    case KVR_STM32_F7: ModifyAt(kPwrCr1, 0x3U << 14, 0x3U << 14); return HAL_OK; /* VOS 11: scale 1 */
-    case KVR_STM32_L4:
-    case KVR_STM32_G0:
-      ModifyAt(kPwrCr1, 0x3U << 9, 0x1U << 9); /* VOS 01: range 1 */
-      return WaitFor(kPwrSr2, 1U << 10, 0U, kPwrTimeoutMs) ? HAL_OK : HAL_TIMEOUT; /* VOSF */
-    default: return HAL_OK; /* no regulator setting */
+  if ((kFamily == KVR_STM32_F4) || (kFamily == KVR_STM32_F7)) {
+    LL_PWR_SetRegulVoltageScaling(LL_PWR_REGU_VOLTAGE_SCALE1);
+    return HAL_OK;
   }
+  if (kFamily == KVR_STM32_L4) {
+    LL_PWR_SetRegulVoltageScaling(LL_PWR_REGU_VOLTAGE_SCALE1);
+    const uint32_t start = HAL_GetTick();
+    while (LL_PWR_IsActiveFlag_VOS() != 0U) {
+      if ((uint32_t)(HAL_GetTick() - start) > kPwrTimeoutMs) {
+        return HAL_TIMEOUT;
+      }
+    }
+    return HAL_OK;
+  }
+  if (kFamily == KVR_STM32_G0) {
+    ModifyAt(kPwrCr1, stm32::pwr_l4::CR1_VOS, 1U << stm32::pwr_l4::CR1_VOS_SHIFT);
+    return WaitFor(kPwrSr2, stm32::pwr_l4::SR2_VOSF, 0U, kPwrTimeoutMs) ? HAL_OK : HAL_TIMEOUT;
+  }
+  return HAL_OK; /* no regulator setting */
 }
 
 HAL_StatusTypeDef HAL_PWREx_EnableOverDrive(void)
@@ -476,51 +421,36 @@ HAL_StatusTypeDef HAL_PWREx_EnableOverDrive(void)
   if (kFamily != KVR_STM32_F7) {
     return HAL_ERROR;
   }
-  constexpr uint32_t kOden = 1U << 16, kOdswen = 1U << 17; /* CR1 and, as ready flags, CSR1 */
-  ModifyAt(kPwrCr1, 0U, kOden);
-  if (!WaitFor(kPwrCsr1, kOden, kOden, kPwrTimeoutMs)) {
-    return HAL_TIMEOUT;
+  LL_PWR_EnableOverDriveMode();
+  uint32_t start = HAL_GetTick();
+  while (LL_PWR_IsActiveFlag_OD() == 0U) {
+    if ((uint32_t)(HAL_GetTick() - start) > kPwrTimeoutMs) {
+      return HAL_TIMEOUT;
+    }
   }
-  ModifyAt(kPwrCr1, 0U, kOdswen);
-  return WaitFor(kPwrCsr1, kOdswen, kOdswen, kPwrTimeoutMs) ? HAL_OK : HAL_TIMEOUT;
+  LL_PWR_EnableOverDriveSwitching();
+  start = HAL_GetTick();
+  while (LL_PWR_IsActiveFlag_ODSW() == 0U) {
+    if ((uint32_t)(HAL_GetTick() - start) > kPwrTimeoutMs) {
+      return HAL_TIMEOUT;
+    }
+  }
+  return HAL_OK;
 }
 
-uint32_t HAL_RCC_GetSysClockFreq(void)
-{
-  const uint32_t sws = SwsCode();
-  if (sws == kL.sw_pll) {
-    return PllHz();
-  }
-  if (sws == kL.sw_hse) {
-    return HSE_VALUE;
-  }
-  if ((kL.pll == tPll::kL4) && (sws == 0U)) {
-    return MsiHz();
-  }
-  return HsiHz();
-}
-
-uint32_t HAL_RCC_GetHCLKFreq(void)
-{
-  return HAL_RCC_GetSysClockFreq() / HpreDiv((Read(kL.cfgr) >> kL.hpre_shift) & 0xFU);
-}
-
-uint32_t HAL_RCC_GetPCLK1Freq(void)
-{
-  return HAL_RCC_GetHCLKFreq() / PpreDiv((Read(kL.cfgr) >> kL.ppre1_shift) & 0x7U);
-}
+uint32_t HAL_RCC_GetSysClockFreq(void) { return Clocks().SYSCLK_Frequency; }
+uint32_t HAL_RCC_GetHCLKFreq(void) { return Clocks().HCLK_Frequency; }
+uint32_t HAL_RCC_GetPCLK1Freq(void) { return Clocks().PCLK1_Frequency; }
 
 uint32_t HAL_RCC_GetPCLK2Freq(void)
 {
-  if (kL.ppre2_shift == 0U) {
-    return HAL_RCC_GetPCLK1Freq();
-  }
-  return HAL_RCC_GetHCLKFreq() / PpreDiv((Read(kL.cfgr) >> kL.ppre2_shift) & 0x7U);
+  const LL_RCC_ClocksTypeDef c = Clocks();
+  return (c.PCLK2_Frequency != 0U) ? c.PCLK2_Frequency : c.PCLK1_Frequency;
 }
 
 void SystemCoreClockUpdate(void)
 {
-  SystemCoreClock = HAL_RCC_GetHCLKFreq();
+  LL_SetSystemCoreClock(HAL_RCC_GetHCLKFreq());
 }
 
 void Stm32ClockEnable(tStm32ClockGate gate)

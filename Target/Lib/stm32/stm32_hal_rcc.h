@@ -10,6 +10,7 @@
  *   - L4: PLLM, PLLN, PLLP (7 or 17), PLLQ and PLLR (2, 4, 6, 8); only the R output is
  *     switched on (it drives SYSCLK);
  *   - G0: PLLM (1 to 8), PLLN, PLLP, PLLQ, PLLR (each 1 to 8); only R is switched on.
+ * The HSE frequency comes from the board's Stm32HseValueHz (stm32_ll_rcc.h).
  * Waits end after the vendor's limits by HAL_GetTick (HSE 100 ms, clock switch 5 s,
  * others 2 ms) with HAL_TIMEOUT. */
 #ifndef KVR_STM32_HAL_RCC_H
@@ -20,6 +21,7 @@
 #include "kvr_mem.h"
 #include "stm32_family.h"
 #include "stm32_hal_def.h"
+#include "stm32_ll_rcc.h"
 
 #ifndef KVR_STM32_FAMILY
 #error "KVR_STM32_FAMILY is not set"
@@ -94,8 +96,8 @@ typedef struct
   uint32_t Usart2ClockSelection;
 } RCC_PeriphCLKInitTypeDef;
 
-/* The core clock in Hz, kept by HAL_RCC_ClockConfig and SystemCoreClockUpdate. */
-extern uint32_t SystemCoreClock;
+/* SystemCoreClock (stm32_ll_rcc.h), the core clock in Hz, is kept by HAL_RCC_ClockConfig
+ * and SystemCoreClockUpdate. */
 
 /* Oscillators and PLL. While the PLL drives SYSCLK it is not changed: a request equal to
  * its running configuration passes, any other fails with HAL_ERROR (as does switching off
