@@ -8,8 +8,16 @@
 #include "kvr_mem.h"
 #include "stm32_flash_regs.h"
 
-/* Returns every HAL peripheral to its reset state (calls the board's HAL_MspDeInit). */
+/* Flash prefetch and caches on, SysTick at 1 ms of the current core clock (polled, without
+ * its interrupt), then the board's HAL_MspInit. */
+HAL_StatusTypeDef HAL_Init(void);
+HAL_StatusTypeDef HAL_InitTick(uint32_t TickPriority);
+/* Returns every HAL peripheral to its reset state (all bus resets pulsed; the clock enables
+ * stay), then calls the board's HAL_MspDeInit. */
 HAL_StatusTypeDef HAL_DeInit(void);
+/* The board's hooks (empty unless the board defines them). */
+void HAL_MspInit(void);
+void HAL_MspDeInit(void);
 
 namespace stm32 {
 
