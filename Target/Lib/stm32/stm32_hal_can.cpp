@@ -30,6 +30,9 @@ bool WaitStatus(kvr_addr base, uint32_t mask, uint32_t value)
   return true;
 }
 
+/* A filter register from the HAL's two 16-bit fields. */
+uint32_t Halves(uint32_t high, uint32_t low) { return ((high & 0xFFFFU) << 16) | (low & 0xFFFFU); }
+
 uint32_t Bit(FunctionalState on, uint32_t bit) { return (on == ENABLE) ? bit : 0U; }
 
 bool Usable(const CAN_HandleTypeDef *h)
@@ -76,11 +79,11 @@ HAL_StatusTypeDef HAL_CAN_ConfigFilter(CAN_HandleTypeDef *hcan, const CAN_Filter
   Modify(can1 + CAN_FS1R, bit, (filter->FilterScale == CAN_FILTERSCALE_32BIT) ? bit : 0U);
   const kvr_addr bank = can1 + CAN_FILTER_BANK + (CAN_FILTER_BANK_SIZE * filter->FilterBank);
   if (filter->FilterScale == CAN_FILTERSCALE_32BIT) {
-    Write(bank + CAN_FR1, ((filter->FilterIdHigh & 0xFFFFU) << 16) | (filter->FilterIdLow & 0xFFFFU));
-    Write(bank + CAN_FR2, ((filter->FilterMaskIdHigh & 0xFFFFU) << 16) | (filter->FilterMaskIdLow & 0xFFFFU));
+    Write(bank + CAN_FR1, Halves(filter->FilterIdHigh, filter->FilterIdLow));
+    Write(bank + CAN_FR2, Halves(filter->FilterMaskIdHigh, filter->FilterMaskIdLow));
   } else {
-    Write(bank + CAN_FR1, ((filter->FilterMaskIdLow & 0xFFFFU) << 16) | (filter->FilterIdLow & 0xFFFFU));
-    Write(bank + CAN_FR2, ((filter->FilterMaskIdHigh & 0xFFFFU) << 16) | (filter->FilterIdHigh & 0xFFFFU));
+    Write(bank + CAN_FR1, Halves(filter->FilterMaskIdLow, filter->FilterIdLow));
+    Write(bank + CAN_FR2, Halves(filter->FilterMaskIdHigh, filter->FilterIdHigh));
   }
   Modify(can1 + CAN_FM1R, bit, (filter->FilterMode == CAN_FILTERMODE_IDLIST) ? bit : 0U);
   Modify(can1 + CAN_FFA1R, bit, (filter->FilterFIFOAssignment == CAN_FILTER_FIFO0) ? 0U : bit);
