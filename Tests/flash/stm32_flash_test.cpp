@@ -488,6 +488,22 @@ TEST_F(Stm32Flash, F7SectorElevenExistsOnlyOnTheTwoMegabyteChip)
 }
 #endif
 
+#if defined(KVR_BOARD_IS_stm32f767)
+// In dual-bank mode the sector numbers of the table name other places, among them the
+// bootloader's own sectors: nothing is erased or programmed.
+TEST_F(Stm32Flash, F7DualBankModeRefusesEraseAndProgram)
+{
+  ASSERT_EQ(NvmErase(kBase, kBlock), KVR_TRUE);
+  host::stm32::Flash().optcr &= ~stm32::flash_f2f4f7::OPTCR_NDBANK;
+  const std::size_t ops = OpCount();
+  EXPECT_EQ(NvmErase(kBase + 0x20000U, 1U), KVR_FALSE);
+  ASSERT_EQ(Write(kBase + kBlock, kBlock), KVR_TRUE);
+  EXPECT_EQ(NvmDone(), KVR_FALSE);
+  EXPECT_EQ(OpCount(), ops) << "flash was touched in dual-bank mode";
+  EXPECT_TRUE(BootloaderAreaIntact());
+}
+#endif
+
 // ---- signature ----
 
 TEST(FlashSignature, ChecksumVectors)

@@ -33,8 +33,8 @@ function(kvr_stm32_prog)
 
   set(srcs ${CMAKE_CURRENT_SOURCE_DIR}/board.cpp ${common}/stm32_prog.cpp ${common}/stm32_prog_timer.cpp
       ${common}/stm32_prog_led.cpp ${common}/stm32_prog_vectors.cpp ${common}/led_blink.cpp
-      ${lib}/stm32/stm32_hal_cortex.cpp ${lib}/stm32/stm32_hal_tick.cpp ${lib}/stm32/stm32_hal_rcc.cpp
-      ${lib}/stm32/stm32_hal_gpio.cpp ${lib}/stm32/stm32_ll_rcc.cpp ${lib}/cortexm/startup.cpp ${P_SOURCES})
+      ${lib}/stm32/stm32_hal_cortex.cpp ${lib}/stm32/stm32_hal_rcc.cpp
+      ${lib}/stm32/stm32_hal_gpio.cpp ${lib}/stm32/stm32_hal_init.cpp ${lib}/stm32/stm32_ll_rcc.cpp ${lib}/cortexm/startup.cpp ${P_SOURCES})
   if(NOT P_NO_ACTIVATION)
     list(APPEND srcs ${common}/stm32_prog_boot.cpp ${common}/activation_rs232.cpp ${common}/can_activation.cpp
          ${KVR_CORE_DIR}/Common/rs232_frame.cpp ${KVR_CORE_DIR}/Common/can_timing.cpp

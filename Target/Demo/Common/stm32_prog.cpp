@@ -1,6 +1,7 @@
 /* Start-up frame of the STM32 demo programs: main and the board set-up. Everything but the
  * SysTick count is polled from main's loop. */
 #include "cortexm.h"
+#include "stm32_hal.h"
 #include "stm32_hal_cortex.h"
 #include "stm32_prog.h"
 
@@ -14,6 +15,8 @@
 namespace {
 constexpr bool kF0 = (KVR_STM32_FAMILY == KVR_STM32_F0);
 constexpr bool kArmv6m = (KVR_STM32_FAMILY == KVR_STM32_F0) || (KVR_STM32_FAMILY == KVR_STM32_G0);
+/* F1 AFIO CAN_REMAP: receive PB8, transmit PB9. */
+constexpr uint32_t kAfioCanRemapPb8Pb9 = 2U;
 
 /* A clock set-up that fails leaves the program here: no LED, no transports. */
 [[noreturn]] void Error_Handler(void)
@@ -141,9 +144,11 @@ void HAL_MspInit(void)
     Stm32ProgPinInit(b.uart_rx);
   }
   if (b.can_base != 0U) {
+#if (KVR_STM32_FAMILY == KVR_STM32_F1)
     if (b.can_remap_pb8_pb9) {
-      HAL_AFIO_REMAP_CAN1_2();
+      Stm32AfioRemapCan(kAfioCanRemapPb8Pb9);
     }
+#endif
     Stm32ProgPinInit(b.can_tx);
     Stm32ProgPinInit(b.can_rx);
   }
@@ -156,7 +161,7 @@ uint32_t Stm32HseValueHz(void)
 
 GPIO_TypeDef *Stm32ProgPort(uint8_t port)
 {
-  return Stm32Instance<GPIO_TypeDef>(STM32_GPIO_BASE(port));
+  return KVR_GPIO_PORT(port);
 }
 
 void Stm32ProgPinInit(const tStm32ProgPin &pin)

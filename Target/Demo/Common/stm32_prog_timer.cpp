@@ -1,6 +1,22 @@
-/* Time base of the STM32 demo programs: the HAL tick, one count per SysTick interrupt. */
+/* Time base of the STM32 demo programs: the HAL tick, one count per SysTick interrupt. (The
+ * bootloaders' HAL tick is their polled millisecond timer instead.) */
 #include "stm32_hal_cortex.h"
 #include "stm32_prog.h"
+
+namespace {
+/* Written in the interrupt, read by the main loop: one 32-bit access each, from memory. */
+volatile uint32_t uwTick;
+} /* namespace */
+
+void HAL_IncTick(void)
+{
+  uwTick = uwTick + 1U;
+}
+
+uint32_t HAL_GetTick(void)
+{
+  return uwTick;
+}
 
 void TimerInit(void)
 {

@@ -2,7 +2,6 @@
  * handler priorities are written as whole words: the Cortex-M0 takes no byte access there. */
 #include "cortexm.h"
 #include "stm32_hal_cortex.h"
-#include "stm32_hal_rcc.h"
 
 uint32_t uwTickPrio = (1U << STM32_NVIC_PRIO_BITS);
 
@@ -33,31 +32,6 @@ void SetSystemPriority(IRQn_Type irq, uint32_t priority)
   cm::SetReg(word, (cm::Reg(word) & ~(0xFFU << shift)) | (value << shift));
 }
 } /* namespace */
-
-HAL_StatusTypeDef HAL_Init(void)
-{
-  if (!kArmv6m) {
-    HAL_NVIC_SetPriorityGrouping(NVIC_PRIORITYGROUP_4);
-  }
-  /* The bootloader may have left any clock running. */
-  SystemCoreClockUpdate();
-  if (HAL_InitTick(TICK_INT_PRIORITY) != HAL_OK) {
-    return HAL_ERROR;
-  }
-  HAL_MspInit();
-  return HAL_OK;
-}
-
-HAL_StatusTypeDef HAL_InitTick(uint32_t TickPriority)
-{
-  if ((SystemCoreClock < 1000U) || (HAL_SYSTICK_Config(SystemCoreClock / 1000U) != 0U) ||
-      (TickPriority >= (1U << STM32_NVIC_PRIO_BITS))) {
-    return HAL_ERROR;
-  }
-  HAL_NVIC_SetPriority(SysTick_IRQn, TickPriority, 0U);
-  uwTickPrio = TickPriority;
-  return HAL_OK;
-}
 
 uint32_t HAL_SYSTICK_Config(uint32_t ticks)
 {

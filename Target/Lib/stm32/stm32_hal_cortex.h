@@ -1,6 +1,6 @@
-/* The STM32 HAL start-up, tick, SysTick and NVIC calls the demo programs make, and the
- * CMSIS system reset. The HAL tick counts milliseconds in the SysTick interrupt: the
- * program's SysTick_Handler calls HAL_IncTick. */
+/* The STM32 HAL tick, SysTick and NVIC calls the demo programs make, and the CMSIS system
+ * reset. The HAL tick counts milliseconds in the SysTick interrupt: the program's
+ * SysTick_Handler calls HAL_IncTick, once its TimerInit has switched the interrupt on. */
 #ifndef KVR_STM32_HAL_CORTEX_H
 #define KVR_STM32_HAL_CORTEX_H
 
@@ -36,13 +36,7 @@ typedef enum
 /* Priority the HAL tick runs at. */
 extern uint32_t uwTickPrio;
 
-/* The NVIC priority grouping (not on Cortex-M0), the 1 ms HAL tick from SystemCoreClock,
- * then the board's HAL_MspInit. */
-HAL_StatusTypeDef HAL_Init(void);
-/* The board's peripheral set-up, called by HAL_Init. */
-void HAL_MspInit(void);
-/* SysTick for a 1 ms tick at SystemCoreClock, with its priority. */
-HAL_StatusTypeDef HAL_InitTick(uint32_t TickPriority);
+/* HAL_Init and HAL_InitTick: stm32_hal.h. */
 void HAL_IncTick(void);
 /* SysTick reload `ticks` - 1, interrupt and counter on; 1 when `ticks` does not fit. */
 uint32_t HAL_SYSTICK_Config(uint32_t ticks);

@@ -243,8 +243,15 @@ HAL_StatusTypeDef HAL_FLASH_Lock(void)
   return HAL_OK;
 }
 
+/* A locked controller takes no operation: refused here rather than left to a store the
+ * controller ignores (F0, F1, F3) or flags as a sequence error (the others). */
+namespace {
+bool Stm32FlashLocked(void) { return (Reg(regs::CR) & regs::CR_LOCK) != 0U; }
+} /* namespace */
+
 HAL_StatusTypeDef HAL_FLASH_Program(uint32_t TypeProgram, uint32_t Address, uint64_t Data)
 {
+  if (Stm32FlashLocked()) return HAL_ERROR;
 #if (KVR_STM32_FAMILY == KVR_STM32_F0) || (KVR_STM32_FAMILY == KVR_STM32_F1) || (KVR_STM32_FAMILY == KVR_STM32_F3)
   /* Half-word 1, word 2, double word 3: that many half-word operations, low half first. */
   if (TypeProgram < FLASH_TYPEPROGRAM_HALFWORD || TypeProgram > FLASH_TYPEPROGRAM_DOUBLEWORD || (Address & 1U) != 0U) {
@@ -264,6 +271,7 @@ HAL_StatusTypeDef HAL_FLASHEx_Erase(FLASH_EraseInitTypeDef *pEraseInit, uint32_t
 {
   HAL_StatusTypeDef status = HAL_OK;
   *SectorError = 0xFFFFFFFFU;
+  if (Stm32FlashLocked()) return HAL_ERROR;
 #if (KVR_STM32_FAMILY == KVR_STM32_F0) || (KVR_STM32_FAMILY == KVR_STM32_F1) || (KVR_STM32_FAMILY == KVR_STM32_F3)
   if (pEraseInit->TypeErase != FLASH_TYPEERASE_PAGES) return HAL_ERROR;
   const uint32_t page = PageSize();

@@ -1,50 +1,78 @@
-/* The STM32 HAL GPIO calls the demo programs make: pin set-up from an init record and
- * single-pin output. One declaration set serves every family; F1 ports have their four-bit
- * CRL/CRH fields, the others MODER, OTYPER, OSPEEDR, PUPDR and AFR. */
+/* The STM32 HAL and LL GPIO calls of the board set-up: pin configuration, pin levels, a
+ * port back to its reset state, and on the F1 the CAN pin remap of AFIO. */
 #ifndef KVR_STM32_HAL_GPIO_H
 #define KVR_STM32_HAL_GPIO_H
 
 #include <stdint.h>
 
 #include "stm32_family.h"
+#include "stm32_gpio_regs.h"
 #include "stm32_hal_def.h"
-
-#ifndef KVR_STM32_FAMILY
-#error "KVR_STM32_FAMILY is not set"
-#endif
-
-/* Port register blocks: port A, the others at 0x400 steps. */
-#if (KVR_STM32_FAMILY == KVR_STM32_F1)
-#define STM32_GPIOA_BASE (0x40010800U)
-#elif (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
-#define STM32_GPIOA_BASE (0x40020000U)
-#elif (KVR_STM32_FAMILY == KVR_STM32_G0)
-#define STM32_GPIOA_BASE (0x50000000U)
-#else /* F0, F3, L4 */
-#define STM32_GPIOA_BASE (0x48000000U)
-#endif
-/* Base of port n (0: A). */
-#define STM32_GPIO_BASE(n) (STM32_GPIOA_BASE + (0x400U * (uint32_t)(n)))
 
 /* The register block of one port; only the implementation looks inside. */
 typedef struct GPIO_TypeDef GPIO_TypeDef;
 
-#define GPIO_PIN_0  (1U << 0)
-#define GPIO_PIN_1  (1U << 1)
-#define GPIO_PIN_2  (1U << 2)
-#define GPIO_PIN_3  (1U << 3)
-#define GPIO_PIN_4  (1U << 4)
-#define GPIO_PIN_5  (1U << 5)
-#define GPIO_PIN_6  (1U << 6)
-#define GPIO_PIN_7  (1U << 7)
-#define GPIO_PIN_8  (1U << 8)
-#define GPIO_PIN_9  (1U << 9)
-#define GPIO_PIN_10 (1U << 10)
-#define GPIO_PIN_11 (1U << 11)
-#define GPIO_PIN_12 (1U << 12)
-#define GPIO_PIN_13 (1U << 13)
-#define GPIO_PIN_14 (1U << 14)
-#define GPIO_PIN_15 (1U << 15)
+/* The GPIO design of the family the build is for. */
+inline constexpr const stm32::tGpioLayout &kStm32Gpio = (KVR_STM32_FAMILY == KVR_STM32_F0)   ? stm32::GPIO_F0
+                                                 : (KVR_STM32_FAMILY == KVR_STM32_F1) ? stm32::GPIO_F1
+                                                 : (KVR_STM32_FAMILY == KVR_STM32_F3) ? stm32::GPIO_F3
+                                                 : (KVR_STM32_FAMILY == KVR_STM32_G0) ? stm32::GPIO_G0
+                                                 : (KVR_STM32_FAMILY == KVR_STM32_L4) ? stm32::GPIO_L4
+                                                                                      : stm32::GPIO_F2F4F7;
+#define KVR_GPIO_PORT(n) (Stm32Instance<GPIO_TypeDef>(kStm32Gpio.port_a + 0x400U * (n)))
+#define GPIOA KVR_GPIO_PORT(0U)
+#define GPIOB KVR_GPIO_PORT(1U)
+#define GPIOC KVR_GPIO_PORT(2U)
+#define GPIOD KVR_GPIO_PORT(3U)
+#define GPIOE KVR_GPIO_PORT(4U)
+#define GPIOF KVR_GPIO_PORT(5U)
+#define GPIOG KVR_GPIO_PORT(6U)
+#define GPIOH KVR_GPIO_PORT(7U)
+#define GPIOI KVR_GPIO_PORT(8U)
+
+#define GPIO_PIN_0  (0x0001U)
+#define GPIO_PIN_1  (0x0002U)
+#define GPIO_PIN_2  (0x0004U)
+#define GPIO_PIN_3  (0x0008U)
+#define GPIO_PIN_4  (0x0010U)
+#define GPIO_PIN_5  (0x0020U)
+#define GPIO_PIN_6  (0x0040U)
+#define GPIO_PIN_7  (0x0080U)
+#define GPIO_PIN_8  (0x0100U)
+#define GPIO_PIN_9  (0x0200U)
+#define GPIO_PIN_10 (0x0400U)
+#define GPIO_PIN_11 (0x0800U)
+#define GPIO_PIN_12 (0x1000U)
+#define GPIO_PIN_13 (0x2000U)
+#define GPIO_PIN_14 (0x4000U)
+#define GPIO_PIN_15 (0x8000U)
+
+typedef struct
+{
+  uint32_t Pin;       /* GPIO_PIN_x, several or-ed */
+  uint32_t Mode;      /* GPIO_MODE_* */
+  uint32_t Pull;      /* GPIO_NOPULL, GPIO_PULLUP, GPIO_PULLDOWN */
+  uint32_t Speed;     /* GPIO_SPEED_FREQ_* */
+  uint32_t Alternate; /* alternate function number 0 to 15 (not on F1) */
+} GPIO_InitTypeDef;
+
+#define GPIO_MODE_INPUT     (0x00U)
+#define GPIO_MODE_OUTPUT_PP (0x01U)
+#define GPIO_MODE_OUTPUT_OD (0x11U)
+#define GPIO_MODE_AF_PP     (0x02U)
+#define GPIO_MODE_AF_OD     (0x12U)
+#define GPIO_MODE_ANALOG    (0x03U)
+#define GPIO_MODE_AF_INPUT  GPIO_MODE_INPUT /* F1: a peripheral input is a plain input */
+
+#define GPIO_NOPULL   (0U)
+#define GPIO_PULLUP   (1U)
+#define GPIO_PULLDOWN (2U)
+
+/* F1: low 2 MHz, medium 10 MHz, high 50 MHz. */
+#define GPIO_SPEED_FREQ_LOW       (0U)
+#define GPIO_SPEED_FREQ_MEDIUM    (1U)
+#define GPIO_SPEED_FREQ_HIGH      (2U)
+#define GPIO_SPEED_FREQ_VERY_HIGH (3U)
 
 typedef enum
 {
@@ -52,37 +80,47 @@ typedef enum
   GPIO_PIN_SET = 1U
 } GPIO_PinState;
 
-/* Pin functions. GPIO_MODE_INPUT with GPIO_NOPULL is a floating input. */
-#define GPIO_MODE_INPUT     (0x0U)
-#define GPIO_MODE_OUTPUT_PP (0x1U)
-#define GPIO_MODE_AF_PP     (0x2U)
-#define GPIO_MODE_ANALOG    (0x3U)
+void HAL_GPIO_Init(GPIO_TypeDef *GPIOx, const GPIO_InitTypeDef *init);
+/* The pins back to their reset configuration (input, or analog on G0 and L4; no pull). */
+void HAL_GPIO_DeInit(GPIO_TypeDef *GPIOx, uint32_t pins);
+void HAL_GPIO_WritePin(GPIO_TypeDef *GPIOx, uint16_t pins, GPIO_PinState state);
+GPIO_PinState HAL_GPIO_ReadPin(GPIO_TypeDef *GPIOx, uint16_t pin);
+void HAL_GPIO_TogglePin(GPIO_TypeDef *GPIOx, uint16_t pins);
 
-#define GPIO_NOPULL   (0x0U)
-#define GPIO_PULLUP   (0x1U)
-#define GPIO_PULLDOWN (0x2U)
-
-/* Output speeds; VERY_HIGH is the fastest the port offers (F0, F1, F3: the same as HIGH;
- * F1: 2, 10 and 50 MHz for LOW, MEDIUM and HIGH). */
-#define GPIO_SPEED_FREQ_LOW       (0x0U)
-#define GPIO_SPEED_FREQ_MEDIUM    (0x1U)
-#define GPIO_SPEED_FREQ_HIGH      (0x2U)
-#define GPIO_SPEED_FREQ_VERY_HIGH (0x3U)
-
+/* The LL forms. LL_GPIO_Init takes the HAL record's fields in LL terms: the mode as MODER
+ * codes (LL_GPIO_MODE_*), push-pull or open-drain separately. */
+#define LL_GPIO_MODE_INPUT     (0U)
+#define LL_GPIO_MODE_OUTPUT    (1U)
+#define LL_GPIO_MODE_ALTERNATE (2U)
+#define LL_GPIO_MODE_ANALOG    (3U)
+#define LL_GPIO_OUTPUT_PUSHPULL  (0U)
+#define LL_GPIO_OUTPUT_OPENDRAIN (1U)
+#define LL_GPIO_PULL_NO   GPIO_NOPULL
+#define LL_GPIO_PULL_UP   GPIO_PULLUP
+#define LL_GPIO_PULL_DOWN GPIO_PULLDOWN
+#define LL_GPIO_SPEED_FREQ_LOW       GPIO_SPEED_FREQ_LOW
+#define LL_GPIO_SPEED_FREQ_MEDIUM    GPIO_SPEED_FREQ_MEDIUM
+#define LL_GPIO_SPEED_FREQ_HIGH      GPIO_SPEED_FREQ_HIGH
+#define LL_GPIO_SPEED_FREQ_VERY_HIGH GPIO_SPEED_FREQ_VERY_HIGH
 typedef struct
 {
-  uint32_t Pin; /* GPIO_PIN_ bits */
+  uint32_t Pin;
   uint32_t Mode;
-  uint32_t Pull;
   uint32_t Speed;
-  uint32_t Alternate; /* alternate function number 0 to 15; not on F1 */
-} GPIO_InitTypeDef;
+  uint32_t OutputType;
+  uint32_t Pull;
+  uint32_t Alternate;
+} LL_GPIO_InitTypeDef;
+void LL_GPIO_Init(GPIO_TypeDef *GPIOx, const LL_GPIO_InitTypeDef *init);
+/* The whole port back to its reset state through its bus reset bit. */
+void LL_GPIO_DeInit(GPIO_TypeDef *GPIOx);
+void LL_GPIO_SetOutputPin(GPIO_TypeDef *GPIOx, uint32_t pins);
+void LL_GPIO_ResetOutputPin(GPIO_TypeDef *GPIOx, uint32_t pins);
+uint32_t LL_GPIO_IsInputPinSet(GPIO_TypeDef *GPIOx, uint32_t pins);
 
-void HAL_GPIO_Init(GPIO_TypeDef *GPIOx, const GPIO_InitTypeDef *init);
-void HAL_GPIO_WritePin(GPIO_TypeDef *GPIOx, uint16_t pin, GPIO_PinState state);
-
-/* F1: the CAN pins on PB8 (receive) and PB9 (transmit), AFIO remap 2, with the debug port
- * left at full JTAG and SWD. Needs the AFIO clock. */
-void HAL_AFIO_REMAP_CAN1_2(void);
+#if (KVR_STM32_FAMILY == KVR_STM32_F1)
+/* F1: CAN RX/TX on PA11/PA12 (0), PB8/PB9 (2) or PD0/PD1 (3). The AFIO clock must be on. */
+void Stm32AfioRemapCan(uint32_t remap);
+#endif
 
 #endif /* KVR_STM32_HAL_GPIO_H */

@@ -1,6 +1,7 @@
 /* HAL RCC and PWR calls on the chip's registers, over the family's RCC layout
  * (stm32_rcc_regs.h) and the LL calls for flash latency, regulator and frequencies. The PLL
  * shapes each have their encoder. */
+#include "stm32_hal.h"
 #include "stm32_hal_cortex.h"
 #include "stm32_hal_rcc.h"
 #include "stm32_ll_rcc.h"
