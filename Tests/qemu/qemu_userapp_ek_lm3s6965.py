@@ -11,6 +11,7 @@ XCP, so an answer always comes from the bootloader.
 usage: qemu_userapp_ek_lm3s6965.py BOOTLOADER.bin PROGRAM.bin CASE   (CASE: see CASES)"""
 import os
 import re
+import socket
 import subprocess
 import sys
 import time
@@ -32,6 +33,10 @@ GPIO_F_DATA_PF0 = 0x40025000 + (0x01 << 2)  # masked data address of PF0 alone
 LED_TOGGLE_S = 0.5
 # One CONNECT every so often while the chip resets into the bootloader.
 RETRY_S = 0.1
+# The address QEMU's DHCP server hands out first, as the stack keeps it in memory.
+GUEST_IP = bytes([10, 0, 2, 15])
+# XCP CONNECT in mode 0 behind the 4 header bytes of the TCP transport.
+TCP_CONNECT = bytes([0, 0, 0, 0, 0xFF, 0x00])
 
 
 def check(cond, what):
@@ -64,11 +69,11 @@ def led_changes(q, count, seconds=board.BOOT_S):
     return times
 
 
-def start_both(boot, prog, workdir):
+def start_both(boot, prog, workdir, tcp_forward=None):
     """QEMU with both images and the select button released before the start decision, so
     that the bootloader starts the program when its window closes."""
     for _ in range(5):
-        q = board.Qemu(workdir, board.flash_image(boot, xcp_link.signed(prog)))
+        q = board.Qemu(workdir, board.flash_image(boot, xcp_link.signed(prog)), tcp_forward=tcp_forward)
         t0 = time.monotonic()
         if q.start(release_select=True):
             return q, t0
@@ -88,14 +93,54 @@ def connect_until_answer(q, seconds=board.BOOT_S):
     raise AssertionError("no answer to CONNECT within %d s" % seconds)
 
 
+def symbols():
+    nm = subprocess.run(["arm-none-eabi-nm", PROG_PATH[:-4] + ".elf"], capture_output=True, text=True,
+                        check=True).stdout
+    return {p[2]: int(p[0], 16) for p in (line.split() for line in nm.splitlines()) if len(p) == 3}
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def tcp_connect_until_answer(port, seconds=board.BOOT_S):
+    """XCP CONNECT over TCP as a host sends it: repeated every RETRY_S, on a new connection
+    whenever the old one is closed, until a response arrives; returns its bytes."""
+    end = time.monotonic() + seconds
+    sock = None
+    while time.monotonic() < end:
+        try:
+            if sock is None:
+                sock = socket.create_connection(("127.0.0.1", port), timeout=RETRY_S * 10)
+                sock.settimeout(RETRY_S)
+            sock.sendall(TCP_CONNECT)
+            data = sock.recv(256)
+            if data:
+                sock.close()
+                return data
+            sock.close()  # closed from the other side: the guest lost the connection
+            sock = None
+        except socket.timeout:
+            pass
+        except OSError:
+            if sock is not None:
+                sock.close()
+            sock = None
+            time.sleep(RETRY_S)
+    if sock is not None:
+        sock.close()
+    raise AssertionError("no answer to CONNECT over TCP within %d s" % seconds)
+
+
 def case_image_layout(boot, prog, workdir):
     """The program as linked: at 0x8000 within 0x8000-0x3FFFF, its 60-entry vector table
     (stack end, reset entry, SysTick handler, every other vector the unused handler), the
     placeholder right behind it and nowhere else, and below 0x20000040 nothing but the
     shared parameter buffer, which start-up neither loads nor clears."""
     elf = PROG_PATH[:-4] + ".elf"
-    nm = subprocess.run(["arm-none-eabi-nm", elf], capture_output=True, text=True, check=True).stdout
-    sym = {p[2]: int(p[0], 16) for p in (l.split() for l in nm.splitlines()) if len(p) == 3}
+    sym = symbols()
     check(USER_BASE + len(prog) <= 0x40000, "image fits 0x8000-0x3FFFF: %d bytes" % len(prog))
     check(sym["vectors"] == USER_BASE, "vector table at the link base")
     words = [int.from_bytes(prog[4 * i:4 * i + 4], "little") for i in range(len(prog) // 4)]
@@ -171,10 +216,30 @@ def case_serial_activation(boot, prog, workdir):
         q.stop()
 
 
+def case_tcp_activation(boot, prog, workdir):
+    """(3) With QEMU's user network: the program takes its address by DHCP; a CONNECT on
+    TCP port 1000 makes it set shared parameter 0 and reset; the bootloader starts its
+    network at once, takes its address and answers the repeated CONNECT with counter 1."""
+    port = free_port()
+    q, _ = start_both(boot, prog, workdir, tcp_forward=port)
+    hostaddr = symbols()["uip_hostaddr"]
+    try:
+        led_changes(q, 1)
+        check(xcp_link.wait_for(lambda: read_word(q, hostaddr).to_bytes(4, "little") == GUEST_IP, board.BOOT_S, 0.05),
+              "the program holds %s from DHCP" % ".".join(map(str, GUEST_IP)))
+        res = tcp_connect_until_answer(port)
+        check(len(res) >= 5 and res[:4] == (1).to_bytes(4, "little"), "counter 1 first: %s" % res.hex(" "))
+        check(res[4] == 0xFF, "a positive CONNECT answer from the bootloader: %s" % res.hex(" "))
+        check(read_word(q, RAM_BASE + 4) & 0xFF == 1, "shared parameter 0 is 1: the program asked for the network")
+    finally:
+        q.stop()
+
+
 CASES = {
     "image_layout": case_image_layout,
     "starts_program": case_starts_program,
     "serial_activation": case_serial_activation,
+    "tcp_activation": case_tcp_activation,
 }
 
 PROG_PATH = ""
