@@ -236,17 +236,21 @@ TEST_F(Prog, CanConnectResetsIntoTheBootloader)
   EXPECT_NE(can1_->fa1r & (1U << bank), 0U);
   EXPECT_EQ(can1_->bank[bank][0], 0xCCE00000U);
   EXPECT_EQ(can1_->bank[bank][1], 0xFFE00004U);
+  // Frames from the bus pass the controller's filter banks first; the program's filter
+  // lets only the receive identifier through, standard frames only.
   const struct {
-    host::stm32::CanWords frame;
-    bool resets;
+    host::stm32::CanFrame frame;
+    bool reaches_fifo, resets;
   } cases[] = {
-      {Frame(0x667, false, 3, 0x0000FFU), false},  // DLC 3
-      {Frame(0x7E1, false, 2, 0x00FFU), false},    // another identifier
-      {Frame(0x667, true, 2, 0x00FFU), false},     // extended frame of the same number
-      {Frame(0x667, false, 2, 0x01FFU), true},     // CONNECT, any mode
+      {{0x7E1, false, false, 2, {0xFF, 0x00}}, false, false},   // another identifier
+      {{0x667, true, false, 2, {0xFF, 0x00}}, false, false},    // extended frame of the same number
+      {{0x667, false, false, 3, {0xFF, 0x00, 0x00}}, true, false},  // DLC 3
+      {{0x667, false, false, 1, {0xFF}}, true, false},          // DLC 1
+      {{0x667, false, false, 2, {0xFF, 0x01}}, true, true},     // CONNECT, any mode
   };
   for (const auto &c : cases) {
-    can_->PushFifo(0U, c.frame);
+    can_->BusFrame(c.frame);
+    EXPECT_EQ(can_->Fifo0().size(), c.reaches_fifo ? 1U : 0U) << "identifier " << std::hex << c.frame.id;
     EXPECT_EQ(RunUntilReset(5), c.resets);
     EXPECT_TRUE(can_->Fifo0().empty()) << "every frame is taken out of FIFO 0";
   }

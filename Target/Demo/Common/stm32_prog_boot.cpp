@@ -98,6 +98,7 @@ CAN_FilterTypeDef ConnectFilter(uint32_t rx_id, uint32_t bank)
 
 void BootComCanInit(void)
 {
+  canHandle = CAN_HandleTypeDef{}; /* in reset state: every receive fails until it is started */
   if (kProgBoard.can_base == 0U) {
     return;
   }
@@ -109,7 +110,6 @@ void BootComCanInit(void)
     /* No timing gives this bit rate from this clock: CAN stays unconfigured. */
     return;
   }
-  canHandle = CAN_HandleTypeDef{};
   canHandle.Instance = Stm32Instance<CAN_TypeDef>(kProgBoard.can_base);
   canHandle.Init.Prescaler = prescaler;
   canHandle.Init.Mode = CAN_MODE_NORMAL;
