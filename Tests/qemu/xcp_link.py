@@ -221,3 +221,22 @@ def read_fat_file(image, name):
 
 def temp_dir(prefix):
     return tempfile.mkdtemp(prefix=prefix)
+
+
+def run_case(cases, argv, doc, prefix, errors=()):
+    """Runs the case argv[2] on argv[1] in a fresh work folder: 0 passed, 1 failed, 2 usage."""
+    import shutil
+    import sys
+    if len(argv) < 3 or argv[2] not in cases:
+        print(doc, file=sys.stderr)
+        return 2
+    workdir = temp_dir(prefix)
+    try:
+        cases[argv[2]](argv[1], workdir)
+    except (AssertionError, XcpError) + tuple(errors) as e:
+        print("FAILED: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("passed")
+    return 0
