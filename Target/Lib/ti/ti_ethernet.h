@@ -3,7 +3,7 @@
 #ifndef KVR_TI_ETHERNET_H
 #define KVR_TI_ETHERNET_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 /* EthernetConfigSet: transmit options (the TCTL bits) and receive options. */
 constexpr kvr_int32u ETH_CFG_TX_DPLXEN   = 0x00000010U;
