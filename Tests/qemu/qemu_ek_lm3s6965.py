@@ -159,7 +159,8 @@ def case_connect_erased(boot, workdir):
         check(link.connect() == CONNECT_RESPONSE, "CONNECT at once")
         link.exchange([0xFE])  # DISCONNECT
         time.sleep(WINDOW_S * 3)
-        check(link.connect() == CONNECT_RESPONSE, "CONNECT long after the window")
+        # The window's end starts the network, which first waits 5 s for a link QEMU never shows.
+        check(link.connect(timeout=BOOT_S) == CONNECT_RESPONSE, "CONNECT long after the window")
         res = link.command([0xFA, 0x01])
         check(res[4] == 7, "GET_ID length: %s" % res.hex(" "))
         check(link.upload(7) == b"Kavimor", "station identifier")
@@ -194,7 +195,8 @@ def case_button_keeps_bootloader(boot, workdir):
         q.start(release_select=False)
         out = q.collect(WINDOW_S * 3)
         check(RUNNING not in out, "program started although the button is held")
-        check(xcp_link.XcpLink(q.read, q.write).connect() == CONNECT_RESPONSE, "CONNECT")
+        # The refused start brings the network up, after its 5 s wait for a link.
+        check(xcp_link.XcpLink(q.read, q.write).connect(timeout=BOOT_S) == CONNECT_RESPONSE, "CONNECT")
     finally:
         q.stop()
 
@@ -293,7 +295,8 @@ def case_tcp_after_program_reset(boot, workdir):
         q.start()
         link = xcp_link.XcpLink(q.read, q.write)
         check(link.connect() == CONNECT_RESPONSE, "serial CONNECT")
-        check(link.exchange([0xCF]) == b"\xff", "PROGRAM_RESET answered on the serial link")
+        # The answer follows the network's start, which waits 5 s for a link QEMU never shows.
+        check(link.exchange([0xCF], timeout=BOOT_S) == b"\xff", "PROGRAM_RESET answered on the serial link")
         requests = [[0xFF, 0x00], [0xFD], [0xF6, 0, 0, 0, 0, 0, 0, 0], [0xF3, 0, 0, 0, 0x00, 0x04, 0, 0]]
         raw = None
         end = time.monotonic() + BOOT_S
