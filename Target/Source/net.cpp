@@ -12,6 +12,7 @@
 #include "netdev.h"
 #include "uip.h"
 #include "uip_arp.h"
+#include "uip_netdev.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr u16_t kNetPort = 1000;
 constexpr kvr_int32u kPeriodicIntervalMs = 500U;
 constexpr kvr_int32u kArpIntervalMs = 10000U;
 constexpr kvr_int32u kBackdoorExtensionMs = 10000U;
-constexpr u16_t kEthTypeOffset = 12U;
-constexpr u16_t kEthHeaderLen = 14U;
 
 kvr_bool netInitializedFlag = KVR_FALSE;
 kvr_bool netInitializationDeferred = (BOOT_COM_DEFERRED_INIT_ENABLE > 0) ? KVR_TRUE : KVR_FALSE;
@@ -35,16 +34,6 @@ kvr_bool netInAppCall = KVR_FALSE;
 /* The deadline has been reached; correct across the wrap of the millisecond counter. */
 bool NetDeadlineReached(kvr_int32u deadline) { return (kvr_int32s)(TimerGet() - deadline) >= 0; }
 
-/* What the stack left in uip_buf goes out; IP packets get their Ethernet header first. */
-void NetSendIfAny(bool ip)
-{
-  if (uip_len > 0U) {
-    if (ip) uip_arp_out();
-    if (uip_len > 0U) netdev_send();
-    uip_len = 0U;
-  }
-}
-
 bool NetConnectionEstablished(void)
 {
   return (uip_conn != KVR_NULL) && ((uip_conn->tcpstateflags & UIP_TS_MASK) == UIP_ESTABLISHED);
@@ -52,31 +41,10 @@ bool NetConnectionEstablished(void)
 
 void NetServerTask(void)
 {
-  const unsigned int len = netdev_read();
-  /* A frame too short for its Ethernet header, or longer than the buffer, is no packet. */
-  if (len >= kEthHeaderLen && len <= sizeof(uip_buf)) {
-    uip_len = (u16_t)len;
-    const u16_t type = (u16_t)((uip_buf[kEthTypeOffset] << 8) | uip_buf[kEthTypeOffset + 1U]);
-    if (type == UIP_ETHTYPE_IP) {
-      uip_input();
-      NetSendIfAny(true);
-    } else if (type == UIP_ETHTYPE_ARP) {
-      uip_arp_arpin();
-      NetSendIfAny(false);
-    }
-  }
-  uip_len = 0U;
-
+  uip_netdev_input();
   if (NetDeadlineReached(periodicTimerTimeOut)) {
     periodicTimerTimeOut += kPeriodicIntervalMs;
-    for (int i = 0; i < UIP_CONNS; ++i) {
-      uip_periodic(i);
-      NetSendIfAny(true);
-    }
-    for (int i = 0; i < UIP_UDP_CONNS; ++i) {
-      uip_udp_periodic(i);
-      NetSendIfAny(true);
-    }
+    uip_netdev_periodic();
   }
   if (NetDeadlineReached(ARPTimerTimeOut)) {
     ARPTimerTimeOut += kArpIntervalMs;
@@ -86,7 +54,7 @@ void NetServerTask(void)
   /* The poll sends a queued response. */
   for (int i = 0; i < UIP_CONNS; ++i) {
     uip_poll_conn(&uip_conns[i]);
-    NetSendIfAny(true);
+    uip_netdev_send(true);
   }
 #endif
 }
@@ -111,17 +79,7 @@ void NetInit(void)
   netdev_init();
   periodicTimerTimeOut = TimerGet() + kPeriodicIntervalMs;
   ARPTimerTimeOut = TimerGet() + kArpIntervalMs;
-  uip_init();
-  uip_ipaddr_t addr;
-  uip_ipaddr(addr, 0, 0, 0, 0);
-  uip_sethostaddr(addr);
-  uip_setdraddr(addr);
-  uip_setnetmask(addr);
-  uip_listen(HTONS(kNetPort));
-  netdev_init_mac();
-  netdev_get_mac(macAddress.addr);
-  dhcpc_init(macAddress.addr, 6);
-  dhcpc_request();
+  uip_netdev_start(kNetPort, &macAddress);
   if (BackDoorGetExtension() < kBackdoorExtensionMs) BackDoorSetExtension(kBackdoorExtensionMs);
   netInitializedFlag = KVR_TRUE;
 }

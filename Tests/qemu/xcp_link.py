@@ -3,8 +3,10 @@ host-build tests, plus the fixtures they share: a small user program made with t
 cross toolchain, its signature, and S-record parsing."""
 import ctypes
 import os
+import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -223,17 +225,13 @@ def temp_dir(prefix):
     return tempfile.mkdtemp(prefix=prefix)
 
 
-def run_case(cases, argv, doc, prefix, errors=()):
-    """Runs the case argv[2] on argv[1] in a fresh work folder: 0 passed, 1 failed, 2 usage."""
-    import shutil
-    import sys
-    if len(argv) < 3 or argv[2] not in cases:
-        print(doc, file=sys.stderr)
-        return 2
+def run_case(prefix, case, *args):
+    """Runs case(*args, workdir) in a fresh temporary folder and reports the outcome as the
+    test scripts' exit status: 0 passed, 1 failed (with the reason on standard error)."""
     workdir = temp_dir(prefix)
     try:
-        cases[argv[2]](argv[1], workdir)
-    except (AssertionError, XcpError) + tuple(errors) as e:
+        case(*args, workdir)
+    except (AssertionError, XcpError) as e:
         print("FAILED: %s" % e, file=sys.stderr)
         return 1
     finally:

@@ -42,5 +42,7 @@ void       SysCtlPeripheralEnable(kvr_int32u peripheral);
 /* Holds the peripheral in reset for a moment and releases it. */
 void       SysCtlPeripheralReset(kvr_int32u peripheral);
 void       SysCtlDelay(kvr_int32u loops);
+/* Requests a system reset; does not return. */
+[[noreturn]] void SysCtlReset(void);
 
 #endif /* KVR_TI_SYSCTL_H */
