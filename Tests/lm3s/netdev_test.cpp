@@ -133,7 +133,7 @@ TEST_F(Netdev, FrameLongerThanTheBufferIsDiscardedAndReceptionGoesOn)
   EXPECT_EQ(Frame(uip_buf, uip_buf + 100), Numbered(100));
 }
 
-TEST_F(Netdev, FramesQueuedTogetherAreAllRead)
+TEST_F(Netdev, FramesThatArriveTogetherAreAllReadThoughTheFlagIsCleared)
 {
   Start();
   for (std::size_t n : {60U, 70U, 80U}) eth_->Receive(Numbered(n));
