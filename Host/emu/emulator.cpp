@@ -99,8 +99,8 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
   hooks.clock_changed = [this] { ClockChanged(); };
   hooks.flash_changed = [this](kvr_addr addr, kvr_int32u len) {
     // Code translated from the changed range is dropped at the end of this slice.
-    if (uc_ != nullptr) uc_ctl_remove_cache(uc_, addr, std::uint64_t{addr} + len);
-    Halt(Stop::kSlice);
+    changed_.emplace_back(addr, len);
+    Defer(Stop::kSlice);
   };
   hooks.cycles = [this] { return cycles_; };
   chip_ = board_.make_chip(opt_, flash_, link, hooks, error);
@@ -225,6 +225,13 @@ void Emulator::Halt(Stop why)
   uc_emu_stop(uc_);
 }
 
+void Emulator::Defer(Stop why)
+{
+  // Stopping the engine inside a device access makes it run that access again: the stop
+  // happens at the next instruction instead.
+  if (deferred_ == Stop::kNone || deferred_ == Stop::kSlice) deferred_ = why;
+}
+
 void Emulator::Fault(const std::string &what)
 {
   if (fault_.empty()) fault_ = what;
@@ -233,29 +240,32 @@ void Emulator::Fault(const std::string &what)
 
 void Emulator::OnCode(kvr_addr addr)
 {
-  ++cycles_;
-  if (addr == assert_addr_ && assert_addr_ != 0U) {
+  // An instruction whose hook stops the run is not counted: it runs in the next slice (or
+  // is counted after the stop when the engine ran it anyway, see Run).
+  auto stop_before = [this, addr](Stop why) {
     stop_pc_ = addr;
     stop_pc_valid_ = true;
-    Halt(Stop::kAssert);
+    Halt(why);
+  };
+  if (deferred_ != Stop::kNone) {
+    const Stop why = deferred_;
+    deferred_ = Stop::kNone;
+    return stop_before(why);
   }
+  if (addr == assert_addr_ && assert_addr_ != 0U) return stop_before(Stop::kAssert);
   const bool user = addr >= board_.user_base && addr - flash_.Base() < flash_.Size();
   if (user != in_user_) {
     in_user_ = user;
     if (user) {
       user_entry_ = addr;
-      if (!opt_.run_user) {
-        stop_pc_ = addr;
-        stop_pc_valid_ = true;
-      }
-      Halt(Stop::kProgramStarted);
+      std::printf("user program started at 0x%08X\n", user_entry_ | 1U);
+      std::fflush(stdout);
+      std::fprintf(stderr, "kavimor_emu: VTOR 0x%08X at the user program's entry\n", scs_.vtor);
+      if (!opt_.run_user) return stop_before(Stop::kProgramStarted);
     }
   }
-  if (cycles_ >= slice_end_) {
-    stop_pc_ = addr;
-    stop_pc_valid_ = true;
-    Halt(Stop::kSlice);
-  }
+  if (cycles_ >= slice_end_) return stop_before(Stop::kSlice);
+  ++cycles_;
 }
 
 kvr_int32u Emulator::DeviceRead(Mmio &m, kvr_addr offset, unsigned size)
@@ -273,7 +283,7 @@ kvr_int32u Emulator::DeviceRead(Mmio &m, kvr_addr offset, unsigned size)
     const kvr_int32u mask = size >= 4U ? 0xFFFFFFFFU : ((1U << (8U * size)) - 1U);
     return (word >> shift) & mask;
   } catch (const host::PowerCut &) {
-    Halt(Stop::kPowerCut);
+    Defer(Stop::kPowerCut);
     return 0U;
   }
 }
@@ -293,10 +303,10 @@ void Emulator::DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u v
     const kvr_int32u mask = size >= 4U ? 0xFFFFFFFFU : ((1U << (8U * size)) - 1U);
     m.device->Write(offset & ~3U, (value & mask) << ((offset & 3U) * 8U));
   } catch (const host::PowerCut &) {
-    Halt(Stop::kPowerCut);
+    Defer(Stop::kPowerCut);
     return;
   }
-  if (scs_.reset_requested) Halt(Stop::kReset);
+  if (scs_.reset_requested) Defer(Stop::kReset);
 }
 
 void Emulator::OnUnmapped(int type, kvr_addr addr, int size)
@@ -320,7 +330,13 @@ void Emulator::OnInvalidInstruction()
 
 void Emulator::OnInterrupt(kvr_int32u intno)
 {
-  constexpr kvr_int32u kExcpSwi = 2U;
+  constexpr kvr_int32u kExcpSwi = 2U, kExcpExceptionExit = 8U;
+  if (intno == kExcpExceptionExit) {
+    // The CPU core recognised an EXC_RETURN value loaded into the PC; its low bit is gone.
+    exc_return_ = Reg(UC_ARM_REG_PC) | 1U;
+    Halt(Stop::kExcReturn);
+    return;
+  }
   if (intno == kExcpSwi) {
     scs_.SetPending(kExcSvc);
     Halt(Stop::kSlice);
@@ -415,8 +431,9 @@ Outcome Emulator::Run()
     const uc_err err = (stop_ == Stop::kNone && fault_.empty())
                            ? uc_emu_start(uc_, Reg(UC_ARM_REG_PC) | 1U, 0xFFFFFFFFULL, 0, 0)
                            : UC_ERR_OK;
-    // An instruction whose hook stopped the run has not been executed: it runs next time.
-    if (stop_pc_valid_ && Reg(UC_ARM_REG_PC) == stop_pc_) --cycles_;
+    if (stop_pc_valid_ && Reg(UC_ARM_REG_PC) != stop_pc_) ++cycles_;  // it ran after all
+    for (const auto &[addr, len] : changed_) uc_ctl_remove_cache(uc_, addr, std::uint64_t{addr} + len);
+    changed_.clear();
     TickDevices();
     chip_->Poll();
     if (!fault_.empty()) stop_ = Stop::kFault;
@@ -427,14 +444,7 @@ Outcome Emulator::Run()
       stop_ = Stop::kFault;
     }
     switch (stop_) {
-      case Stop::kProgramStarted:
-        if (in_user_) {
-          std::printf("user program started at 0x%08X\n", user_entry_ | 1U);
-          std::fflush(stdout);
-          std::fprintf(stderr, "kavimor_emu: VTOR 0x%08X at the user program's entry\n", scs_.vtor);
-          if (!opt_.run_user) return Outcome::kProgramStarted;
-        }
-        break;
+      case Stop::kProgramStarted: return Outcome::kProgramStarted;
       case Stop::kPowerCut:
         std::printf("power cut\n");
         std::fflush(stdout);

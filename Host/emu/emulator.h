@@ -51,6 +51,7 @@ class Emulator {
   void MapBus();
   void ResetCpu();
   void Halt(Stop why);
+  void Defer(Stop why);
   void Fault(const std::string &what);
   void TickDevices();
   void TakeException(int exc);
@@ -80,6 +81,7 @@ class Emulator {
   std::uint64_t host_start_ns_ = 0U;
 
   Stop stop_ = Stop::kNone;
+  Stop deferred_ = Stop::kNone;  // stop requested from inside a device access
   kvr_addr stop_pc_ = 0U;
   bool stop_pc_valid_ = false;
   std::string fault_;
@@ -89,7 +91,8 @@ class Emulator {
   kvr_addr assert_addr_ = 0U;  // AssertFailure's address when the image's symbols are known
   std::vector<int> active_;    // exceptions being handled, innermost last
   std::vector<bool> saved_psp_;
-  std::map<kvr_addr, int> unowned_;  // accesses to addresses no model owns
+  std::map<kvr_addr, int> unowned_;
+  std::vector<std::pair<kvr_addr, kvr_int32u>> changed_;  // flash ranges changed in this slice  // accesses to addresses no model owns
 };
 
 }  // namespace emu

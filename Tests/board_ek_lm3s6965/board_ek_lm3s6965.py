@@ -5,7 +5,6 @@ port on the simulated chip, driven through its options.
 usage: board_ek_lm3s6965.py HOST_EXECUTABLE CASE   (CASE: see CASES)"""
 import os
 import select
-import shutil
 import subprocess
 import sys
 import time
@@ -264,17 +263,7 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
-    workdir = xcp_link.temp_dir("board_ek_lm3s6965_")
-    try:
-        CASES[sys.argv[2]](sys.argv[1], workdir)
-    except (AssertionError, xcp_link.XcpError) as e:
-        print("FAILED: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
-
+    return xcp_link.run_case("board_ek_lm3s6965_", lambda w: CASES[sys.argv[2]](sys.argv[1], w))
 
 if __name__ == "__main__":
     sys.exit(main())

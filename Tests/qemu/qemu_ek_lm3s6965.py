@@ -271,17 +271,7 @@ def main():
     BOOT_PATH = sys.argv[1]
     with open(BOOT_PATH, "rb") as f:
         boot = f.read()
-    workdir = xcp_link.temp_dir("qemu_ek_lm3s6965_")
-    try:
-        CASES[sys.argv[2]](boot, workdir)
-    except (AssertionError, xcp_link.XcpError) as e:
-        print("FAILED: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
-
+    return xcp_link.run_case("qemu_ek_lm3s6965_", lambda w: CASES[sys.argv[2]](boot, w))
 
 if __name__ == "__main__":
     sys.exit(main())

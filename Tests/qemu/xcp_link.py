@@ -3,8 +3,10 @@ host-build tests, plus the fixtures they share: a small user program made with t
 cross toolchain, its signature, and S-record parsing."""
 import ctypes
 import os
+import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -221,3 +223,18 @@ def read_fat_file(image, name):
 
 def temp_dir(prefix):
     return tempfile.mkdtemp(prefix=prefix)
+
+
+def run_case(prefix, run):
+    """Runs one test case in a fresh temporary folder: prints "passed" and returns 0, or
+    prints what failed and returns 1."""
+    workdir = temp_dir(prefix)
+    try:
+        run(workdir)
+    except (AssertionError, XcpError) as e:
+        print("FAILED: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("passed")
+    return 0
