@@ -88,6 +88,7 @@ class Lm3s6965Chip : public Chip {
     };
     p.flash_ctrl.on_change = [](void *user, kvr_addr addr, kvr_int32u len) {
       auto *self = static_cast<Lm3s6965Chip *>(user);
+      if (self->trace_ != nullptr) std::fprintf(self->trace_, "flash %llu %08X %u\n", self->Now(), addr, len);
       if (self->hooks_.flash_changed) self->hooks_.flash_changed(addr, len);
     };
     p.flash_ctrl.on_change_user = this;
