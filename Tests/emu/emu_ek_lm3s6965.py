@@ -10,10 +10,8 @@ emulator are bounds that only a fault reaches.
 usage: emu_ek_lm3s6965.py KAVIMOR_EMU BOOTLOADER.elf CASE   (CASE: see CASES)"""
 import os
 import re
-import select
 import subprocess
 import sys
-import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
 import xcp_link  # noqa: E402
@@ -45,24 +43,12 @@ class Emu:
                                      preexec_fn=xcp_link.die_with_parent)
         self.fd = None
         if self.link:
-            if not xcp_link.wait_for(lambda: os.path.exists(self.link) or self.proc.poll() is not None,
-                                     xcp_link.RESPONSE_S):
-                raise AssertionError("no pseudo-terminal link")
-            self.fd = os.open(self.link, os.O_RDWR | os.O_NOCTTY)
-            tty.setraw(self.fd)
+            self.fd = xcp_link.open_pty(self.link, self.proc)
             self.xcp = xcp_link.XcpLink(self.read, lambda d: os.write(self.fd, d))
         self.received = b""
 
     def read(self, n):
-        r, _, _ = select.select([self.fd], [], [], 0.05)
-        data = b""
-        if r:
-            try:
-                data = os.read(self.fd, n)
-            except OSError:
-                pass
-        if not data and self.proc.poll() is not None:
-            raise xcp_link.XcpError("the run has ended")
+        data = xcp_link.read_pty(self.fd, n, self.proc)
         self.received += data
         return data
 
