@@ -58,7 +58,7 @@ class Chip {
 struct Board {
   const char *name;             // the deliverable's name without "kavimor_"
   int cpu_model;                // Unicorn's UC_CPU_ARM_* value
-  host::NorFlash::Geometry flash;
+  host::NorFlash::Geometry flash;  // also mapped at address 0 when its base is not 0
   kvr_addr ram_base;
   kvr_int32u ram_size;
   kvr_addr user_base;           // entry into [user_base, flash end) = user program started

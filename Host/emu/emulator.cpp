@@ -129,6 +129,8 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
 void Emulator::MapBus()
 {
   uc_mem_map_ptr(uc_, flash_.Base(), flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  // Chips whose flash lies elsewhere boot from an alias of it at address 0.
+  if (flash_.Base() != 0U) uc_mem_map_ptr(uc_, 0U, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
   uc_mem_map_ptr(uc_, board_.ram_base, board_.ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_.data());
 
   std::vector<host::DeviceMapping> devices = chip_->Devices();
@@ -193,7 +195,7 @@ void Emulator::WriteWord(kvr_addr addr, kvr_int32u value)
 
 void Emulator::ResetCpu()
 {
-  // The vector table at address 0: initial stack pointer, then the reset handler.
+  // The vector table at address 0 (the flash or its alias): stack pointer, reset handler.
   const kvr_int32u sp = ReadWord(0U), pc = ReadWord(4U);
   for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) SetReg(r, 0U);
   SetReg(UC_ARM_REG_PRIMASK, 0U);

@@ -177,7 +177,8 @@ def case_power_cut(workdir, part, parts):
         flash = os.path.join(workdir, "cut%d.bin" % cut)
         status, out, err, _, _ = update_over_xcp(workdir, flash, cut_after=cut)
         check(status == 3 and out == "power cut\n", "cut after %d: %d %r %r" % (cut, status, out, err[-200:]))
-        status, out, _ = Emu(workdir, flash, ["--run-for", str(WINDOW_MS * 3)], serial=False, image=False).finish()
+        # Start-up (under 200 ms) and the window have passed by then.
+        status, out, _ = Emu(workdir, flash, ["--run-for", str(WINDOW_MS * 2)], serial=False, image=False).finish()
         check(status == 6 and "user program started" not in out, "cut after %d: next boot %d %r" % (cut, status, out))
         check(flash_bytes(flash)[:USER_BASE] == boot_region(), "cut after %d: bootloader region" % cut)
         status, out, _, _, _ = update_over_xcp(workdir, flash, image=False)
