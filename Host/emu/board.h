@@ -49,6 +49,9 @@ class Chip {
   virtual kvr_int32u ClockHz() = 0;
   // Peripheral registers back to their reset values (flash contents and RAM stay).
   virtual void SystemReset() = 0;
+  // Empty when the CPU may access `device` now; otherwise why not (a clock gate that is
+  // off): the access ends the run as the bus fault it is on the chip.
+  virtual std::string CheckAccess(const host::Device *device) { (void)device; return ""; }
   // Called between slices of execution: exchange with the host (terminal, files).
   virtual void Poll() {}
   // What the run recorded, for the summary on standard error (LED changes, ...).

@@ -51,6 +51,10 @@ class Lm3s6965Chip : public Chip {
 
   std::vector<host::DeviceMapping> Devices() override { return p_->Devices(); }
   kvr_int32u ClockHz() override { return p_->sysctl.ClockHz(); }
+  std::string CheckAccess(const host::Device *device) override
+  {
+    return p_->Clocked(device) ? "" : "access to a peripheral whose clock is off (RCGC)";
+  }
 
   void SystemReset() override
   {

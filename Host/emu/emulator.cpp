@@ -270,6 +270,18 @@ void Emulator::OnCode(kvr_addr addr)
   ++cycles_;
 }
 
+bool Emulator::Accessible(Mmio &m, kvr_addr offset)
+{
+  if (m.device == &scs_) return true;
+  const std::string why = chip_->CheckAccess(m.device);
+  if (why.empty()) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "%s: %s at 0x%08X, pc 0x%08X", m.name.c_str(), why.c_str(), m.base + offset,
+                Reg(UC_ARM_REG_PC));
+  Fault(text);
+  return false;
+}
+
 kvr_int32u Emulator::DeviceRead(Mmio &m, kvr_addr offset, unsigned size)
 {
   if (m.device == nullptr) {
@@ -277,6 +289,7 @@ kvr_int32u Emulator::DeviceRead(Mmio &m, kvr_addr offset, unsigned size)
     if (unowned_[addr]++ == 0) std::fprintf(stderr, "kavimor_emu: read of 0x%08X, which no model owns (reads 0)\n", addr);
     return 0U;
   }
+  if (!Accessible(m, offset)) return 0U;
   try {
     m.device->Tick(cycles_ - m.last_tick);
     m.last_tick = cycles_;
@@ -299,6 +312,7 @@ void Emulator::DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u v
     }
     return;
   }
+  if (!Accessible(m, offset)) return;
   try {
     m.device->Tick(cycles_ - m.last_tick);
     m.last_tick = cycles_;

@@ -43,6 +43,7 @@ class Emulator {
   kvr_int32u DeviceRead(Mmio &m, kvr_addr offset, unsigned size);
   void DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u value);
   void OnUnmapped(int type, kvr_addr addr, int size);
+  bool Accessible(Mmio &m, kvr_addr offset);
   void OnInvalidInstruction();
   void OnInterrupt(kvr_int32u intno);
 

@@ -242,6 +242,9 @@ FAULT_SOURCE = r"""
     .thumb_func
     .global reset
 reset:
+    ldr r1, =0x400FE104     @ RCGC1: UART0's clock on
+    movs r2, #1
+    str r2, [r1]
     ldr r1, =0x4000C000     @ UART0: enable, then a marker character
     movs r2, #0x70
     str r2, [r1, #0x2C]
@@ -261,6 +264,8 @@ FAULTS = [
     ("undefined instruction", ".short 0xDEFF", "undefined instruction at 0x"),
     ("jump outside memory", "ldr r1, =0x30000001\n    bx r1", "fetch from unmapped address 0x30000000"),
     ("store into flash", "movs r1, #0\n    str r2, [r1, #0x400]", "write to read-only memory at 0x00000400"),
+    ("peripheral without its clock", "ldr r1, =0x40008000\n    ldr r2, [r1, #0xC]",
+     "SSI0: access to a peripheral whose clock is off (RCGC) at 0x4000800C"),
 ]
 
 
@@ -295,6 +300,9 @@ EXC_SOURCE = r"""
     .thumb_func
     .global reset
 reset:
+    ldr r1, =0x400FE104     @ RCGC1: UART0's clock on
+    movs r2, #1
+    str r2, [r1]
     ldr r1, =0x4000C000     @ UART0 on
     movs r2, #0x70
     str r2, [r1, #0x2C]

@@ -23,6 +23,7 @@ constexpr kvr_int32u SYSCTL_PERIPH_GPIOC = 0x20000004U;
 constexpr kvr_int32u SYSCTL_PERIPH_GPIOD = 0x20000008U;
 constexpr kvr_int32u SYSCTL_PERIPH_GPIOE = 0x20000010U;
 constexpr kvr_int32u SYSCTL_PERIPH_GPIOF = 0x20000020U;
+constexpr kvr_int32u SYSCTL_PERIPH_GPIOG = 0x20000040U;
 
 void       SysCtlClockSet(kvr_int32u config);
 kvr_int32u SysCtlClockGet(void);
