@@ -12,6 +12,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
 import xcp_link  # noqa: E402
@@ -269,16 +270,44 @@ FAULTS = [
 ]
 
 
+ASSERT_SOURCE = r"""
+    .syntax unified
+    .cpu cortex-m3
+    .thumb
+    .word 0x20010000
+    .word reset
+    .fill 58, 4, 0
+    .thumb_func
+    .global reset
+reset:
+    adr r0, file
+    movs r1, #42
+    bl _Z13AssertFailurePKcj
+    .thumb_func
+    .global _Z13AssertFailurePKcj
+_Z13AssertFailurePKcj:
+    b _Z13AssertFailurePKcj
+    .align 2
+file:
+    .asciz "boot.cpp"
+"""
+
+
+def build_elf(workdir, name, source):
+    src = os.path.join(workdir, name + ".S")
+    elf = os.path.join(workdir, name + ".elf")
+    with open(src, "w") as f:
+        f.write(source)
+    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-nostdlib", "-Wl,-Ttext=0",
+                    "-Wl,-e,reset", "-o", elf, src], check=True)
+    return elf
+
+
 def case_faults(workdir):
     """A fault of the emulated CPU ends the run with a message naming the address and status
     4, never a hang; an access no model owns is reported and the run goes on."""
     for name, code, message in FAULTS:
-        src = os.path.join(workdir, "fault.S")
-        elf = os.path.join(workdir, "fault.elf")
-        with open(src, "w") as f:
-            f.write(FAULT_SOURCE.replace("FAULT", code))
-        subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-nostdlib", "-Wl,-Ttext=0",
-                        "-Wl,-e,reset", "-o", elf, src], check=True)
+        elf = build_elf(workdir, "fault", FAULT_SOURCE.replace("FAULT", code))
         flash = os.path.join(workdir, "fault.bin")
         if os.path.exists(flash):
             os.unlink(flash)
@@ -286,6 +315,23 @@ def case_faults(workdir):
         status, out, err = e.finish(timeout=60)
         check(status == 4 and out.startswith("fault: ") and message in out, "%s: %d %r" % (name, status, out))
         check("0x400FF000, which no model owns" in err, "%s: unowned access reported: %r" % (name, err))
+    # An image with symbols: entering the core's AssertFailure ends the run as on the host.
+    elf = build_elf(workdir, "assert", ASSERT_SOURCE)
+    status, out, _ = Emu(workdir, os.path.join(workdir, "assert.bin"), ["--image", elf], serial=False,
+                         image=False).finish(timeout=60)
+    check(status == 4 and out == "assertion failed at boot.cpp:42\n", "assertion: %d %r" % (status, out))
+
+
+def case_paced(workdir):
+    """Without --unpaced emulated time never runs ahead of the host's clock."""
+    elf = build_elf(workdir, "idle", ASSERT_SOURCE.replace("bl _Z13AssertFailurePKcj", "1: b 1b"))
+    flash = os.path.join(workdir, "idle.bin")
+    cmd = [EMU, "--board", "ek_lm3s6965", "--flash", flash, "--image", elf, "--run-for", "400"]
+    t0 = time.monotonic()
+    r = subprocess.run(cmd, capture_output=True, text=True, timeout=RUN_S)
+    took = time.monotonic() - t0
+    check(r.returncode == 6 and r.stdout == "time limit\n", "paced run: %d %r" % (r.returncode, r.stdout))
+    check(took >= 0.4, "400 ms of emulated time took %.3f s of the host's" % took)
 
 
 EXC_SOURCE = r"""
@@ -362,12 +408,7 @@ systick:
 def case_exceptions_and_reset(workdir):
     """SysTick interrupts are taken through the vector table and return to the interrupted
     code; a system reset restarts from flash with RAM kept: the program counts its resets."""
-    src = os.path.join(workdir, "exc.S")
-    elf = os.path.join(workdir, "exc.elf")
-    with open(src, "w") as f:
-        f.write(EXC_SOURCE)
-    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-nostdlib", "-Wl,-Ttext=0",
-                    "-Wl,-e,reset", "-o", elf, src], check=True)
+    elf = build_elf(workdir, "exc", EXC_SOURCE)
     flash = os.path.join(workdir, "exc.bin")
     trace = os.path.join(workdir, "uart.trace")
     status, out, err = Emu(workdir, flash, ["--image", elf, "--run-for", "200", "--trace-uart", trace],
@@ -406,6 +447,7 @@ CASES = {
     "faults": case_faults,
     "exceptions_and_reset": case_exceptions_and_reset,
     "options": case_options,
+    "paced": case_paced,
 }
 
 
