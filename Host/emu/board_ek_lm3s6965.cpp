@@ -64,8 +64,9 @@ class Lm3s6965Chip : public Chip {
     auto old = std::move(p_);
     p_ = std::make_unique<host::ti::Lm3sPeripherals>();
     p_->flash_ctrl.flash = flash;
-    p_->sysctl.user0 = old->sysctl.user0;
-    p_->sysctl.user1 = old->sysctl.user1;
+    p_->sysctl = old->sysctl;
+    p_->sysctl.on_clock = nullptr;
+    p_->sysctl.SystemReset();  // the reset cause gains SW; USER0/1 and protection stay
     p_->uart0.rx = std::move(old->uart0.rx);
     p_->ssi0.card = old->ssi0.card;
     Wire();

@@ -366,6 +366,13 @@ warm:
     ldr r0, [r4, #4]
     adds r0, #'0'
     str r0, [r1]            @ the number of resets seen so far
+    ldr r3, =0x400FE05C     @ RESC: 's' after a software reset
+    ldr r0, [r3]
+    tst r0, #0x10
+    beq 3f
+    movs r0, #'s'
+    str r0, [r1]
+3:
     movs r0, #0
     str r0, [r4, #8]
     ldr r3, =0xE000E010     @ SysTick: 1000 cycles, interrupt on
@@ -416,7 +423,7 @@ def case_exceptions_and_reset(workdir):
     check(status == 6 and err.count("system reset") == 1, "one system reset, then the time limit: %d %r" % (status, err))
     with open(trace) as f:
         sent = bytes(int(line.split()[2], 16) for line in f if line.startswith("tx "))
-    check(sent == b"0ttttt!1ttttt!", "ticks, reset with RAM kept, ticks again: %r" % sent)
+    check(sent == b"0ttttt!1sttttt!", "ticks, reset with RAM kept and its cause, ticks again: %r" % sent)
 
 
 def case_options(workdir):
