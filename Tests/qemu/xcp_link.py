@@ -251,12 +251,12 @@ def temp_dir(prefix):
     return tempfile.mkdtemp(prefix=prefix)
 
 
-def run_case(prefix, run):
-    """Runs one test case in a fresh temporary folder: prints "passed" and returns 0, or
-    prints what failed and returns 1."""
+def run_case(prefix, case, *args):
+    """Runs case(*args, workdir) in a fresh temporary folder and reports the outcome as the
+    test scripts' exit status: 0 passed, 1 failed (with the reason on standard error)."""
     workdir = temp_dir(prefix)
     try:
-        run(workdir)
+        case(*args, workdir)
     except (AssertionError, XcpError) as e:
         print("FAILED: %s" % e, file=sys.stderr)
         return 1

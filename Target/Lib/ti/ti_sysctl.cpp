@@ -1,6 +1,7 @@
 /* System control on the chip: the PLL switch sequence of the data sheet, clock gating. */
 #include "ti_sysctl.h"
 #include "ti_hw.h"
+#include "cortexm.h"
 
 using namespace ti;
 
@@ -101,4 +102,12 @@ void SysCtlPeripheralEnable(kvr_int32u peripheral)
   SetBits(gate, peripheral & 0x0FFFFFFFU);
   /* A few cycles before the peripheral may be touched. */
   SysCtlDelay(1U);
+}
+
+void SysCtlReset(void)
+{
+  cm::SetReg(cm::SCB_AIRCR, cm::SCB_AIRCR_VECTKEY | cm::SCB_AIRCR_SYSRESETREQ);
+  for (;;)
+  {
+  }
 }
