@@ -38,9 +38,9 @@ std::uint64_t HostNs()
       std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-void CodeHook(uc_engine *, uint64_t address, uint32_t, void *user)
+void BlockHook(uc_engine *, uint64_t address, uint32_t size, void *user)
 {
-  static_cast<Emulator *>(user)->OnCode(static_cast<kvr_addr>(address));
+  static_cast<Emulator *>(user)->OnBlock(static_cast<kvr_addr>(address), size);
 }
 
 uint64_t MmioRead(uc_engine *, uint64_t offset, unsigned size, void *user)
@@ -118,7 +118,7 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
     if (name.rfind("_Z13AssertFailure", 0) == 0 || name == "AssertFailure") assert_addr_ = addr & ~1U;
   }
   uc_hook h;
-  uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void *>(CodeHook), this, 1, 0);
+  uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void *>(BlockHook), this, 1, 0);
   uc_hook_add(uc_, &h, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT, reinterpret_cast<void *>(UnmappedHook), this, 1, 0);
   uc_hook_add(uc_, &h, UC_HOOK_INSN_INVALID, reinterpret_cast<void *>(InvalidHook), this, 1, 0);
   uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void *>(InterruptHook), this, 1, 0);
@@ -240,13 +240,34 @@ void Emulator::Fault(const std::string &what)
   Halt(Stop::kFault);
 }
 
-void Emulator::OnCode(kvr_addr addr)
+std::uint64_t Emulator::InstructionsIn(kvr_addr addr, kvr_int32u size)
 {
-  // An instruction whose hook stops the run is not counted: it runs in the next slice (or
-  // is counted after the stop when the engine ran it anyway, see Run).
-  auto stop_before = [this, addr](Stop why) {
+  auto it = block_sizes_.find(addr);
+  if (it != block_sizes_.end() && it->second.first == size) return it->second.second;
+  // Thumb: a halfword whose top five bits are 0b11101, 0b11110 or 0b11111 starts a 32-bit
+  // instruction; every other one is a 16-bit instruction.
+  std::vector<kvr_int8u> code(size);
+  std::uint64_t n = 0U;
+  if (uc_mem_read(uc_, addr, code.data(), size) == UC_ERR_OK) {
+    for (kvr_int32u i = 0U; i + 1U < size; ++n) {
+      const kvr_int32u hw = code[i] | (code[i + 1U] << 8);
+      i += ((hw >> 11) >= 0x1DU) ? 4U : 2U;
+    }
+  }
+  block_sizes_[addr] = {size, n};
+  return n;
+}
+
+void Emulator::OnBlock(kvr_addr addr, kvr_int32u size)
+{
+  // Time advances by whole translated blocks, counted in instructions. A block whose hook
+  // stops the run is not counted: it runs in the next slice (or is counted after the stop
+  // when the engine ran it anyway, see Run).
+  const std::uint64_t n = InstructionsIn(addr, size);
+  auto stop_before = [this, addr, n](Stop why) {
     stop_pc_ = addr;
     stop_pc_valid_ = true;
+    stop_block_ = n;
     Halt(why);
   };
   if (deferred_ != Stop::kNone) {
@@ -267,7 +288,7 @@ void Emulator::OnCode(kvr_addr addr)
     }
   }
   if (cycles_ >= slice_end_) return stop_before(Stop::kSlice);
-  ++cycles_;
+  cycles_ += n;
 }
 
 bool Emulator::Accessible(Mmio &m, kvr_addr offset)
@@ -447,8 +468,11 @@ Outcome Emulator::Run()
     const uc_err err = (stop_ == Stop::kNone && fault_.empty())
                            ? uc_emu_start(uc_, Reg(UC_ARM_REG_PC) | 1U, 0xFFFFFFFFULL, 0, 0)
                            : UC_ERR_OK;
-    if (stop_pc_valid_ && Reg(UC_ARM_REG_PC) != stop_pc_) ++cycles_;  // it ran after all
-    for (const auto &[addr, len] : changed_) uc_ctl_remove_cache(uc_, addr, std::uint64_t{addr} + len);
+    if (stop_pc_valid_ && Reg(UC_ARM_REG_PC) != stop_pc_) cycles_ += stop_block_;  // it ran after all
+    for (const auto &[addr, len] : changed_) {
+      uc_ctl_remove_cache(uc_, addr, std::uint64_t{addr} + len);
+      block_sizes_.erase(block_sizes_.lower_bound(addr), block_sizes_.lower_bound(addr + len));
+    }
     changed_.clear();
     TickDevices();
     chip_->Poll();
@@ -493,6 +517,7 @@ Outcome Emulator::Run()
         }
         scs_.Reset();
         uc_ctl_flush_tlb(uc_);  // drops every translated block
+        block_sizes_.clear();
         ClockChanged();
         ResetCpu();
         break;

@@ -39,7 +39,7 @@ class Emulator {
 
   // ---- used by the Unicorn callbacks ----
   struct Mmio;
-  void OnCode(kvr_addr addr);
+  void OnBlock(kvr_addr addr, kvr_int32u size);
   kvr_int32u DeviceRead(Mmio &m, kvr_addr offset, unsigned size);
   void DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u value);
   void OnUnmapped(int type, kvr_addr addr, int size);
@@ -62,6 +62,7 @@ class Emulator {
   kvr_int32u Reg(int reg);
   void SetReg(int reg, kvr_int32u value);
   void Pace();
+  std::uint64_t InstructionsIn(kvr_addr addr, kvr_int32u size);
   void ClockChanged();
 
   const Board &board_;
@@ -85,6 +86,8 @@ class Emulator {
   Stop deferred_ = Stop::kNone;  // stop requested from inside a device access
   kvr_addr stop_pc_ = 0U;
   bool stop_pc_valid_ = false;
+  std::uint64_t stop_block_ = 0U;  // instructions of the block whose hook stopped the run
+  std::map<kvr_addr, std::pair<kvr_int32u, std::uint64_t>> block_sizes_;  // start: bytes, instructions
   std::string fault_;
   kvr_addr exc_return_ = 0U;
   kvr_addr user_entry_ = 0U;
