@@ -11,7 +11,8 @@
 #include <string>
 
 #include "boot.h"
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "ff.h"
 #include "file_hooks.h"
 #include "ti_gpio.h"
@@ -36,7 +37,8 @@ class BoardHooks : public ::testing::Test {
   void SetUp() override
   {
     host::ti::ResetPeripherals();
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start(1U);  // a millisecond passes at every poll of the timer
     SysCtlClockSet(SYSCTL_SYSDIV_4 | SYSCTL_USE_PLL | SYSCTL_OSC_MAIN | SYSCTL_XTAL_8MHZ);
     ASSERT_EQ(disk_initialize(0), STA_NOINIT);  // no card yet: the drive starts over
     dir_ = ::testing::TempDir() + "hooks_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();

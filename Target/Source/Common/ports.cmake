@@ -25,8 +25,8 @@ function(kvr_stm32_port folder srcs_out incs_out)
   endif()
   set(${srcs_out}
     ${common}/flash_engine.cpp ${common}/nvm.cpp
-    ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp ${common}/stm32/flash.cpp
-    ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_flash.cpp
+    ${common}/cortexm_cpu.cpp ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp
+    ${common}/stm32/flash.cpp ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_flash.cpp
     ${KVR_ROOT}/Target/Lib/stm32/stm32_hal.cpp PARENT_SCOPE)
   set(${incs_out}
     ${KVR_CORE_DIR}/${folder} ${common} ${common}/stm32 ${KVR_ROOT}/Target/Lib/stm32 ${KVR_ROOT}/Target/Lib/cortexm
@@ -47,7 +47,7 @@ endfunction()
 # family).
 function(kvr_stm32_host_sources out)
   set(${out} ${KVR_ROOT}/Host/stm32/stm32_sim.cpp ${KVR_ROOT}/Host/stm32/reg_flash.cpp
-    ${KVR_ROOT}/Host/stm32/reg_rcc.cpp PARENT_SCOPE)
+    ${KVR_ROOT}/Host/stm32/reg_rcc.cpp ${KVR_ROOT}/Host/stm32/reg_gpio.cpp PARENT_SCOPE)
 endfunction()
 
 # kvr_stm32_transports(<port folder> <sources var>)
