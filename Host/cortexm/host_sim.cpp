@@ -169,6 +169,15 @@ void MapDevice(kvr_addr base, kvr_int32u size, DeviceRead read, DeviceWrite writ
   AddRegion({base, size, nullptr, std::move(read), std::move(write), name});
 }
 
+void MapDeviceSized(kvr_addr base, kvr_int32u size, MemoryRead read, MemoryWrite write, const char *name)
+{
+  EnsureCore();
+  Region r{base, size, nullptr, nullptr, nullptr, name};
+  r.mem_read = std::move(read);
+  r.mem_write = std::move(write);
+  AddRegion(std::move(r));
+}
+
 void HookMemory(kvr_addr base, MemoryRead read, MemoryWrite write)
 {
   EnsureCore();
@@ -269,6 +278,7 @@ T ReadAny(kvr_addr addr)
     return *reinterpret_cast<const volatile T *>(static_cast<std::uintptr_t>(addr));
   }
   if (r->storage == nullptr) {
+    if (r->mem_read && (addr % sizeof(T)) == 0U) return static_cast<T>(r->mem_read(addr, sizeof(T)));
     if (sizeof(T) != 4U || (addr & 3U) != 0U) host::Refuse("device registers take aligned 32-bit accesses", addr);
     return static_cast<T>(r->read(addr));
   }
@@ -293,6 +303,10 @@ void WriteAny(kvr_addr addr, T value)
     return;
   }
   if (r->storage == nullptr) {
+    if (r->mem_write && (addr % sizeof(T)) == 0U) {
+      r->mem_write(addr, static_cast<kvr_int32u>(value), sizeof(T));
+      return;
+    }
     if (sizeof(T) != 4U || (addr & 3U) != 0U) host::Refuse("device registers take aligned 32-bit accesses", addr);
     r->write(addr, static_cast<kvr_int32u>(value));
     return;
