@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "family.h"
 #include "cortexm.h"
 #include "host_sim.h"
 #include "stm32_flash_regs.h"
 #include "stm32_pwr_regs.h"
 #include "stm32_rcc_regs.h"
+#include "stm32_family.h"
 #include "stm32_hal.h"
 #include "stm32_hal_flash.h"
 
