@@ -30,6 +30,7 @@ std::vector<DeviceMapping> Lm3sPeripherals::Devices()
       {FLASH_CTRL_BASE, FLASH_CTRL_SIZE, &flash_ctrl, "flash controller"},
       {UART0_BASE, UART_PORT_SIZE, &uart0, "UART0"},
       {SSI0_BASE, SSI_PORT_SIZE, &ssi0, "SSI0"},
+      {ETH_BASE, ETH_SIZE, &eth, "Ethernet"},
   };
   static const char *const kNames[kGpioPorts] = {"GPIO A", "GPIO B", "GPIO C", "GPIO D", "GPIO E", "GPIO F", "GPIO G"};
   for (int p = 0; p < kGpioPorts; ++p) d.push_back({GpioPortBase(p), GPIO_PORT_SIZE, &ports[p], kNames[p]});

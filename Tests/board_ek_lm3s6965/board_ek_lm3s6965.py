@@ -246,10 +246,10 @@ def case_options(exe, workdir):
     """--help lists the options; bad options exit with status 2."""
     r = subprocess.run([exe, "--help"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
     check(r.returncode == 0, "--help status")
-    for opt in ("--flash", "--rs232", "--sd", "--button", "--cut-after", "--help"):
+    for opt in ("--flash", "--rs232", "--sd", "--button", "--cut-after", "--tap", "--shared-param", "--help"):
         check(opt in r.stdout, "--help lists " + opt)
     for bad in (["--bogus"], ["--button", "half"], ["--cut-after", "-1"], ["--cut-after"], ["--flash"],
-                ["--can", "5000"], ["--tap", "tap0"], ["--shared-param", "1"]):
+                ["--can", "5000"], ["--tap", "kvr-no-such-tap"], ["--shared-param", "256"]):
         r = subprocess.run([exe] + bad, capture_output=True, timeout=xcp_link.RESPONSE_S)
         check(r.returncode == 2, "bad options %r: status %d" % (bad, r.returncode))
     # The message names the option, the refused value and what is allowed.
