@@ -21,6 +21,8 @@ struct Region {
   DeviceRead read;
   DeviceWrite write;
   std::string name;
+  MemoryRead mem_read = nullptr;  // hooks of a watched memory region
+  MemoryWrite mem_write = nullptr;
 };
 
 std::vector<Region> &Regions()
@@ -167,6 +169,28 @@ void MapDevice(kvr_addr base, kvr_int32u size, DeviceRead read, DeviceWrite writ
   AddRegion({base, size, nullptr, std::move(read), std::move(write), name});
 }
 
+void MapDeviceSized(kvr_addr base, kvr_int32u size, MemoryRead read, MemoryWrite write, const char *name)
+{
+  EnsureCore();
+  Region r{base, size, nullptr, nullptr, nullptr, name};
+  r.mem_read = std::move(read);
+  r.mem_write = std::move(write);
+  AddRegion(std::move(r));
+}
+
+void HookMemory(kvr_addr base, MemoryRead read, MemoryWrite write)
+{
+  EnsureCore();
+  for (Region &r : Regions()) {
+    if (r.base == base && r.storage != nullptr) {
+      r.mem_read = std::move(read);
+      r.mem_write = std::move(write);
+      return;
+    }
+  }
+  Refuse("no memory region to hook", base);
+}
+
 void UnmapAll()
 {
   EnsureCore();
@@ -254,8 +278,13 @@ T ReadAny(kvr_addr addr)
     return *reinterpret_cast<const volatile T *>(static_cast<std::uintptr_t>(addr));
   }
   if (r->storage == nullptr) {
+    if (r->mem_read && (addr % sizeof(T)) == 0U) return static_cast<T>(r->mem_read(addr, sizeof(T)));
     if (sizeof(T) != 4U || (addr & 3U) != 0U) host::Refuse("device registers take aligned 32-bit accesses", addr);
     return static_cast<T>(r->read(addr));
+  }
+  if (r->mem_read) {
+    (void)host::Translate(addr, sizeof(T));  // refuses an access past the region's end
+    return static_cast<T>(r->mem_read(addr, sizeof(T)));
   }
   T v{};
   const kvr_int8u *p = host::Translate(addr, sizeof(T));
@@ -274,11 +303,19 @@ void WriteAny(kvr_addr addr, T value)
     return;
   }
   if (r->storage == nullptr) {
+    if (r->mem_write && (addr % sizeof(T)) == 0U) {
+      r->mem_write(addr, static_cast<kvr_int32u>(value), sizeof(T));
+      return;
+    }
     if (sizeof(T) != 4U || (addr & 3U) != 0U) host::Refuse("device registers take aligned 32-bit accesses", addr);
     r->write(addr, static_cast<kvr_int32u>(value));
     return;
   }
   kvr_int8u *p = host::Translate(addr, sizeof(T));
+  if (r->mem_write) {
+    r->mem_write(addr, static_cast<kvr_int32u>(value), sizeof(T));
+    return;
+  }
   for (unsigned i = 0; i < sizeof(T); ++i) p[i] = static_cast<kvr_int8u>(value >> (8U * i));
 }
 
