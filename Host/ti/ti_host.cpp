@@ -82,9 +82,8 @@ kvr_int32u SysCtlClockGet(void)
 
 void SysCtlPeripheralEnable(kvr_int32u peripheral)
 {
-  const kvr_int32u reg = peripheral >> 28;
-  if (reg > 2U) throw std::invalid_argument("unknown peripheral identifier");
-  gated[reg] |= peripheral & 0x0FFFFFFFU;
+  if ((peripheral >> 28) > 5U) throw std::invalid_argument("unknown peripheral identifier");
+  gated[SysCtlPeripheralRegOffset(peripheral) / 4U] |= SysCtlPeripheralMask(peripheral);
 }
 
 // ---- GPIO ----

@@ -246,10 +246,10 @@ def case_options(exe, workdir):
     """--help lists the options; bad options exit with status 2."""
     r = subprocess.run([exe, "--help"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
     check(r.returncode == 0, "--help status")
-    for opt in ("--flash", "--rs232", "--sd", "--button", "--cut-after", "--help"):
+    for opt in ("--flash", "--rs232", "--sd", "--button", "--cut-after", "--tap", "--shared-param", "--help"):
         check(opt in r.stdout, "--help lists " + opt)
     for bad in (["--bogus"], ["--button", "half"], ["--cut-after", "-1"], ["--cut-after"], ["--flash"],
-                ["--can", "5000"], ["--tap", "tap0"], ["--shared-param", "1"]):
+                ["--can", "5000"], ["--tap", "kvr-no-such-tap"], ["--shared-param", "256"]):
         r = subprocess.run([exe] + bad, capture_output=True, timeout=xcp_link.RESPONSE_S)
         check(r.returncode == 2, "bad options %r: status %d" % (bad, r.returncode))
     # The message names the option, the refused value and what is allowed.
@@ -299,7 +299,7 @@ def main():
         return 2
     global USERAPP_SREC
     USERAPP_SREC = sys.argv[3] if len(sys.argv) == 4 else None
-    return xcp_link.run_case("board_ek_lm3s6965_", CASES[sys.argv[2]], sys.argv[1])
+    return xcp_link.run_in_temp("board_ek_lm3s6965_", CASES[sys.argv[2]], sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -105,32 +105,29 @@ def free_port():
         return s.getsockname()[1]
 
 
-def tcp_connect_until_answer(port, seconds=board.BOOT_S):
-    """XCP CONNECT over TCP as a host sends it: repeated every RETRY_S, on a new connection
-    whenever the old one is closed, until a response arrives; returns its bytes."""
+def tcp_connect_until_answer(port, seconds=2 * board.BOOT_S, attempt_s=10.0):
+    """XCP CONNECT over TCP as a host sends it: repeated every RETRY_S until a response
+    arrives; a connection that stays silent for `attempt_s` or is closed is given up for a
+    new one (the one the program had is gone with its reset). Each image serves one TCP
+    connection and answers a SYN only once it knows the host's Ethernet address, so a
+    connection is given time for QEMU's own SYN retries. Returns the response bytes."""
     end = time.monotonic() + seconds
-    sock = None
     while time.monotonic() < end:
         try:
-            if sock is None:
-                sock = socket.create_connection(("127.0.0.1", port), timeout=RETRY_S * 10)
+            with socket.create_connection(("127.0.0.1", port), timeout=attempt_s) as sock:
                 sock.settimeout(RETRY_S)
-            sock.sendall(TCP_CONNECT)
-            data = sock.recv(256)
-            if data:
-                sock.close()
-                return data
-            sock.close()  # closed from the other side: the guest lost the connection
-            sock = None
-        except socket.timeout:
-            pass
+                attempt_end = min(end, time.monotonic() + attempt_s)
+                while time.monotonic() < attempt_end:
+                    sock.sendall(TCP_CONNECT)
+                    try:
+                        data = sock.recv(256)
+                    except socket.timeout:
+                        continue
+                    if not data:
+                        break  # closed from the other side
+                    return data
         except OSError:
-            if sock is not None:
-                sock.close()
-            sock = None
             time.sleep(RETRY_S)
-    if sock is not None:
-        sock.close()
     raise AssertionError("no answer to CONNECT over TCP within %d s" % seconds)
 
 
@@ -255,7 +252,7 @@ def main():
         boot = f.read()
     with open(PROG_PATH, "rb") as f:
         prog = f.read()
-    return xcp_link.run_case("qemu_userapp_ek_lm3s6965_", CASES[sys.argv[3]], boot, prog)
+    return xcp_link.run_in_temp("qemu_userapp_ek_lm3s6965_", CASES[sys.argv[3]], boot, prog)
 
 
 if __name__ == "__main__":

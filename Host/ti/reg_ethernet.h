@@ -1,0 +1,62 @@
+// Register model of the LM3S Ethernet controller with its integrated PHY: the receive FIFO
+// (frames queued as the controller stores them: length word, frame, FCS), the one-frame
+// transmit FIFO, interrupt status and acknowledge, the MII management interface with the
+// PHY's registers, and the address, threshold and divider registers. A device of its own
+// (read, write, tick over its address range): the host build maps it through the memory
+// helpers, an emulator can put it on its bus.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "kvr_types.h"
+
+namespace host::ti {
+
+class EthernetModel {
+ public:
+  using Frame = std::vector<std::uint8_t>;
+
+  EthernetModel();
+
+  // Register access by offset from the base.
+  kvr_int32u Read(kvr_addr offset);
+  void Write(kvr_addr offset, kvr_int32u value);
+  // Lets the attached wire deliver what has arrived (calls `source`).
+  void Tick();
+
+  // A frame from the wire (without FCS); dropped unless the receiver is enabled or when the
+  // FIFO is full.
+  void Receive(const Frame &frame);
+
+  // Frames that arrive from the wire, fetched on every tick: return false when none waits.
+  std::function<bool(Frame *)> source;
+  // Every frame the controller sends (without FCS, padded when PADEN is set).
+  std::function<void(const Frame &)> sink;
+
+  bool link_up = true;  // the PHY reports a link in MR1
+  // The receive flag is set only by an arriving frame, as QEMU's model has it, instead of
+  // staying set while frames wait.
+  bool rx_flag_on_arrival_only = false;
+  int dropped = 0;      // frames lost: receiver off, FIFO full, or a transmit error
+  kvr_int32u phy[32] = {};
+  kvr_int32u ia0 = 0U, ia1 = 0U;
+
+ private:
+  void QueueWords(const Frame &frame);
+  void Transmit();
+
+  kvr_int32u ris_ = 0U, im_ = 0x7FU, rctl_ = 0x08U, tctl_ = 0U, thr_ = 0x3FU, mctl_ = 0U, mdv_ = 0x80U;
+  kvr_int32u mtxd_ = 0U, mrxd_ = 0U;
+  std::deque<std::vector<kvr_int32u>> rx_;  // frames as FIFO words
+  std::size_t rx_read_ = 0U;                // words of the head frame already read
+  std::vector<kvr_int32u> tx_;              // words written since the last send
+};
+
+// The model mapped at the controller's base address; valid until ResetEthernet.
+EthernetModel &InstallEthernet();
+void ResetEthernet();
+
+}  // namespace host::ti
