@@ -71,9 +71,11 @@ def led_changes(q, count, seconds=board.BOOT_S):
 
 def start_both(boot, prog, workdir, tcp_forward=None):
     """QEMU with both images and the select button released before the start decision, so
-    that the bootloader starts the program when its window closes."""
+    that the bootloader starts the program when its window closes. `tcp_forward`: a port
+    on 127.0.0.1 that QEMU's user network forwards to the guest's TCP port 1000."""
     for _ in range(5):
-        q = board.Qemu(workdir, board.flash_image(boot, xcp_link.signed(prog)), tcp_forward=tcp_forward)
+        nic = "user,restrict=on" + (",hostfwd=tcp:127.0.0.1:%d-:1000" % tcp_forward if tcp_forward else "")
+        q = board.Qemu(workdir, board.flash_image(boot, xcp_link.signed(prog)), nic=nic)
         t0 = time.monotonic()
         if q.start(release_select=True):
             return q, t0
@@ -97,12 +99,6 @@ def symbols():
     nm = subprocess.run(["arm-none-eabi-nm", PROG_PATH[:-4] + ".elf"], capture_output=True, text=True,
                         check=True).stdout
     return {p[2]: int(p[0], 16) for p in (line.split() for line in nm.splitlines()) if len(p) == 3}
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def tcp_connect_until_answer(port, seconds=2 * board.BOOT_S, attempt_s=10.0):
@@ -217,7 +213,7 @@ def case_tcp_activation(boot, prog, workdir):
     """(3) With QEMU's user network: the program takes its address by DHCP; a CONNECT on
     TCP port 1000 makes it set shared parameter 0 and reset; the bootloader starts its
     network at once, takes its address and answers the repeated CONNECT with counter 1."""
-    port = free_port()
+    port = board.free_port()
     q, _ = start_both(boot, prog, workdir, tcp_forward=port)
     hostaddr = symbols()["uip_hostaddr"]
     try:
