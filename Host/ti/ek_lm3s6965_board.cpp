@@ -8,7 +8,6 @@
 #include "shared_params.h"
 #include "tap_link.h"
 #include "ti_host.h"
-#include "ti_host_net.h"
 
 int BoardMain(void);
 
@@ -27,8 +26,7 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
     return false;
   }
   host::ti::ResetPeripherals();
-  host::ti::ResetNetPeripherals();
-  host::ti::EthernetModel &eth = host::ti::InstallEthernet();
+  host::ti::EthernetModel &eth = host::ti::Chip().eth;
   if (!opt.tap.empty()) {
     tap = new host::TapLink();
     if (!tap->Open(opt.tap, error)) return false;

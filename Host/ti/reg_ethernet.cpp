@@ -1,8 +1,5 @@
 #include "reg_ethernet.h"
 
-#include <memory>
-
-#include "host_sim.h"
 #include "ti_hw.h"
 
 namespace host::ti {
@@ -19,12 +16,6 @@ std::uint32_t Crc32(const EthernetModel::Frame &f)
     for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
   }
   return ~crc;
-}
-
-std::unique_ptr<EthernetModel> &Installed()
-{
-  static std::unique_ptr<EthernetModel> model;
-  return model;
 }
 
 }  // namespace
@@ -65,7 +56,13 @@ void EthernetModel::Receive(const Frame &frame)
   ris_ |= ::ti::MAC_INT_RX;
 }
 
-void EthernetModel::Tick()
+void EthernetModel::Tick(std::uint64_t cycles)
+{
+  (void)cycles;
+  Poll();
+}
+
+void EthernetModel::Poll()
 {
   if (!source) return;
   Frame f;
@@ -98,7 +95,7 @@ kvr_int32u EthernetModel::Read(kvr_addr offset)
   using namespace ::ti;
   switch (offset) {
     case MAC_O_RIS:
-      Tick();
+      Poll();
       // Set while at least one frame waits, also after an acknowledge.
       return ris_ | ((rx_.empty() || rx_flag_on_arrival_only) ? 0U : MAC_INT_RX);
     case MAC_O_IM: return im_;
@@ -121,7 +118,7 @@ kvr_int32u EthernetModel::Read(kvr_addr offset)
     case MAC_O_MTXD: return mtxd_;
     case MAC_O_MRXD: return mrxd_;
     case MAC_O_NP:
-      Tick();
+      Poll();
       return static_cast<kvr_int32u>(rx_.size()) & MAC_NP_M;
     case MAC_O_TR: return 0U;  // a frame is sent as soon as it is started
     default: return 0U;
@@ -165,23 +162,6 @@ void EthernetModel::Write(kvr_addr offset, kvr_int32u value)
       break;
     default: break;
   }
-}
-
-EthernetModel &InstallEthernet()
-{
-  ResetEthernet();
-  Installed() = std::make_unique<EthernetModel>();
-  EthernetModel *m = Installed().get();
-  host::MapDevice(
-      ::ti::ETH_BASE, ::ti::ETH_SIZE, [m](kvr_addr a) { return m->Read(a - ::ti::ETH_BASE); },
-      [m](kvr_addr a, kvr_int32u v) { m->Write(a - ::ti::ETH_BASE, v); }, "Ethernet");
-  return *m;
-}
-
-void ResetEthernet()
-{
-  if (Installed()) host::Unmap(::ti::ETH_BASE);
-  Installed().reset();
 }
 
 }  // namespace host::ti

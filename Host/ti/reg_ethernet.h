@@ -1,9 +1,9 @@
 // Register model of the LM3S Ethernet controller with its integrated PHY: the receive FIFO
 // (frames queued as the controller stores them: length word, frame, FCS), the one-frame
 // transmit FIFO, interrupt status and acknowledge, the MII management interface with the
-// PHY's registers, and the address, threshold and divider registers. A device of its own
-// (read, write, tick over its address range): the host build maps it through the memory
-// helpers, an emulator can put it on its bus.
+// PHY's registers, and the address, threshold and divider registers. The wire is attached
+// through `source` and `sink`; it is polled when the code reads the interrupt status or the
+// frame count, and on every tick.
 #pragma once
 
 #include <cstdint>
@@ -11,21 +11,22 @@
 #include <functional>
 #include <vector>
 
+#include "device.h"
 #include "kvr_types.h"
 
 namespace host::ti {
 
-class EthernetModel {
+class EthernetModel : public Device {
  public:
   using Frame = std::vector<std::uint8_t>;
 
   EthernetModel();
 
-  // Register access by offset from the base.
-  kvr_int32u Read(kvr_addr offset);
-  void Write(kvr_addr offset, kvr_int32u value);
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
+  void Tick(std::uint64_t cycles) override;
   // Lets the attached wire deliver what has arrived (calls `source`).
-  void Tick();
+  void Poll();
 
   // A frame from the wire (without FCS); dropped unless the receiver is enabled or when the
   // FIFO is full.
@@ -54,9 +55,5 @@ class EthernetModel {
   std::size_t rx_read_ = 0U;                // words of the head frame already read
   std::vector<kvr_int32u> tx_;              // words written since the last send
 };
-
-// The model mapped at the controller's base address; valid until ResetEthernet.
-EthernetModel &InstallEthernet();
-void ResetEthernet();
 
 }  // namespace host::ti

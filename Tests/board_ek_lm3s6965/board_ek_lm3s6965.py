@@ -299,7 +299,7 @@ def main():
         return 2
     global USERAPP_SREC
     USERAPP_SREC = sys.argv[3] if len(sys.argv) == 4 else None
-    return xcp_link.run_in_temp("board_ek_lm3s6965_", CASES[sys.argv[2]], sys.argv[1])
+    return xcp_link.run_case("board_ek_lm3s6965_", CASES[sys.argv[2]], sys.argv[1])
 
 
 if __name__ == "__main__":

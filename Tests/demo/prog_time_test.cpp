@@ -4,6 +4,7 @@
 
 #include "cortexm.h"
 #include "host_sim.h"
+#include "ti_host.h"
 #include "ti_sysctl.h"
 #include "time.h"
 
@@ -12,6 +13,7 @@ namespace {
 TEST(ProgTime, SysTickInterruptEveryMillisecondAtFiftyMegahertz)
 {
   host::ResetCore();
+  host::ti::ResetPeripherals();
   SysCtlClockSet(SYSCTL_SYSDIV_4 | SYSCTL_USE_PLL | SYSCTL_OSC_MAIN | SYSCTL_XTAL_8MHZ);
   TimerSet(1234U);
   TimerInit();

@@ -11,7 +11,6 @@
 #include "netdev.h"
 #include "reg_ethernet.h"
 #include "ti_host.h"
-#include "ti_host_net.h"
 #include "ti_hw.h"
 #include "ti_sysctl.h"
 #include "uip.h"
@@ -35,13 +34,11 @@ class Netdev : public ::testing::Test {
     host::UnmapAll();
     host::ResetCore();
     host::ti::ResetPeripherals();
-    host::ti::ResetNetPeripherals();
     fake_time::Reset();
     SysCtlClockSet(0x01C00380U);  // the board's 50 MHz
-    eth_ = &host::ti::InstallEthernet();
+    eth_ = &host::ti::Chip().eth;
     eth_->sink = [this](const Frame &f) { sent_.push_back(f); };
   }
-  void TearDown() override { host::ti::ResetEthernet(); }
   void Start()
   {
     netdev_init();
@@ -64,7 +61,8 @@ TEST_F(Netdev, MacAddressFromProgrammedUserRegistersElseTheDefault)
       {0xFFFFFFFFU, 0xFFFFFFFFU, {0x08, 0x00, 0x27, 0x69, 0x5B, 0x45}},
   };
   for (const Case &c : cases) {
-    host::ti::SetUserRegisters(c.user0, c.user1);
+    host::ti::Chip().sysctl.user0 = c.user0;
+    host::ti::Chip().sysctl.user1 = c.user1;
     Start();
     unsigned char got[6];
     netdev_get_mac(got);
@@ -78,10 +76,10 @@ TEST_F(Netdev, MacAddressFromProgrammedUserRegistersElseTheDefault)
   }
 }
 
-TEST_F(Netdev, BringUpResetsTheControllerMasksItsInterruptsAndEnablesBothDirections)
+TEST_F(Netdev, BringUpMasksTheInterruptsAndEnablesBothDirections)
 {
   Start();
-  EXPECT_EQ(host::ti::EthernetResets(), 1);
+  EXPECT_EQ(MemRead32(ti::SYSCTL_RCGC0 + 8U) & 0x50000000U, 0x50000000U);  // MAC and PHY clocked
   EXPECT_EQ(MemRead32(ti::ETH_BASE + ti::MAC_O_IM), 0U);
   EXPECT_EQ(MemRead32(ti::ETH_BASE + ti::MAC_O_TCTL), 0x17U);  // duplex, CRC, padding, enabled
   EXPECT_NE(MemRead32(ti::ETH_BASE + ti::MAC_O_RCTL) & ti::MAC_RCTL_RXEN, 0U);

@@ -169,6 +169,8 @@ def case_update(exe, workdir, server, board_args=(), pin_neighbour=False):
         with open(flash, "rb") as f:
             data = f.read()
         check(data[USER_BASE:] == expected_user_area(segs), "user area = image with its signature")
+    except subprocess.SubprocessError as e:
+        raise AssertionError(str(e))
     finally:
         peers.stop()
 
@@ -193,7 +195,7 @@ def main():
             print("SKIPPED: this machine cannot make a network namespace (unshare --net)")
             return SKIP
         return subprocess.run(["unshare", "--net", sys.executable] + sys.argv + [INNER]).returncode
-    return xcp_link.run_case(CASES, sys.argv, __doc__, "netns_ek_lm3s6965_", (subprocess.SubprocessError,))
+    return xcp_link.run_case("netns_ek_lm3s6965_", CASES[sys.argv[2]], sys.argv[1])
 
 
 if __name__ == "__main__":

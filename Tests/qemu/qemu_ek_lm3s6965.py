@@ -39,7 +39,9 @@ BOOT_S = 60
 
 
 class Qemu:
-    def __init__(self, workdir, flash, sd_image=None, nic="user,restrict=on"):
+    def __init__(self, workdir, flash, sd_image=None, tcp_forward=None):
+        """`tcp_forward`: a port on 127.0.0.1 that QEMU's user network forwards to the
+        guest's TCP port 1000 (the guest's address comes from QEMU's DHCP server)."""
         self.dir = workdir
         flash_path = os.path.join(workdir, "flash.bin")
         with open(flash_path, "wb") as f:
@@ -51,7 +53,8 @@ class Qemu:
                 "-chardev", "socket,id=u0,path=%s,server=on,wait=off" % self.uart_path,
                 "-serial", "chardev:u0",
                 "-monitor", "unix:%s,server=on,wait=off" % self.mon_path,
-                "-nic", nic,
+                "-nic", "user,restrict=on" + (",hostfwd=tcp:127.0.0.1:%d-:1000" % tcp_forward
+                                              if tcp_forward else ""),
                 "-kernel", flash_path]
         if sd_image:
             args += ["-drive", "if=sd,format=raw,file=%s" % sd_image]
@@ -165,8 +168,11 @@ def case_connect_erased(boot, workdir):
         check(link.connect() == CONNECT_RESPONSE, "CONNECT at once")
         link.exchange([0xFE])  # DISCONNECT
         time.sleep(WINDOW_S * 3)
-        # The window's end starts the network, which first waits 5 s for a link QEMU never shows.
-        check(link.connect(timeout=BOOT_S) == CONNECT_RESPONSE, "CONNECT long after the window")
+        # The window's end starts the network, which first waits 5 s for a link QEMU never shows
+        # (longer on a loaded machine); CONNECT is resent slowly meanwhile, so that the guest's
+        # line does not fill up with requests it takes only after the wait.
+        check(link.connect(timeout=BOOT_S, resend_s=1.0) == CONNECT_RESPONSE,
+              "CONNECT long after the window")
         res = link.command([0xFA, 0x01])
         check(res[4] == 7, "GET_ID length: %s" % res.hex(" "))
         check(link.upload(7) == b"Kavimor", "station identifier")
@@ -201,8 +207,9 @@ def case_button_keeps_bootloader(boot, workdir):
         q.start(release_select=False)
         out = q.collect(WINDOW_S * 3)
         check(RUNNING not in out, "program started although the button is held")
-        # The refused start brings the network up, after its 5 s wait for a link.
-        check(xcp_link.XcpLink(q.read, q.write).connect(timeout=BOOT_S) == CONNECT_RESPONSE, "CONNECT")
+        # The refused start brings the network up, after its 5 s wait for a link (see above).
+        check(xcp_link.XcpLink(q.read, q.write).connect(timeout=BOOT_S, resend_s=1.0) == CONNECT_RESPONSE,
+              "CONNECT")
     finally:
         q.stop()
 
@@ -296,7 +303,7 @@ def case_tcp_after_program_reset(boot, workdir):
     bring the network up: the address comes from QEMU's DHCP server, and XCP over TCP
     (through a forwarded port) is answered byte-exact with the counter in front."""
     port = free_port()
-    q = Qemu(workdir, flash_image(boot), nic="user,restrict=on,hostfwd=tcp:127.0.0.1:%d-:1000" % port)
+    q = Qemu(workdir, flash_image(boot), tcp_forward=port)
     try:
         q.start()
         link = xcp_link.XcpLink(q.read, q.write)
@@ -340,7 +347,7 @@ def main():
     BOOT_PATH = sys.argv[1]
     with open(BOOT_PATH, "rb") as f:
         boot = f.read()
-    return xcp_link.run_in_temp("qemu_ek_lm3s6965_", CASES[sys.argv[2]], boot)
+    return xcp_link.run_case("qemu_ek_lm3s6965_", CASES[sys.argv[2]], boot)
 
 
 if __name__ == "__main__":

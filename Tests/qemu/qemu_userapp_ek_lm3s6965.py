@@ -74,8 +74,7 @@ def start_both(boot, prog, workdir, tcp_forward=None):
     that the bootloader starts the program when its window closes. `tcp_forward`: a port
     on 127.0.0.1 that QEMU's user network forwards to the guest's TCP port 1000."""
     for _ in range(5):
-        nic = "user,restrict=on" + (",hostfwd=tcp:127.0.0.1:%d-:1000" % tcp_forward if tcp_forward else "")
-        q = board.Qemu(workdir, board.flash_image(boot, xcp_link.signed(prog)), nic=nic)
+        q = board.Qemu(workdir, board.flash_image(boot, xcp_link.signed(prog)), tcp_forward=tcp_forward)
         t0 = time.monotonic()
         if q.start(release_select=True):
             return q, t0
@@ -248,7 +247,7 @@ def main():
         boot = f.read()
     with open(PROG_PATH, "rb") as f:
         prog = f.read()
-    return xcp_link.run_in_temp("qemu_userapp_ek_lm3s6965_", CASES[sys.argv[3]], boot, prog)
+    return xcp_link.run_case("qemu_userapp_ek_lm3s6965_", CASES[sys.argv[3]], boot, prog)
 
 
 if __name__ == "__main__":

@@ -225,24 +225,16 @@ def temp_dir(prefix):
     return tempfile.mkdtemp(prefix=prefix)
 
 
-def run_in_temp(prefix, case, *args, errors=()):
+def run_case(prefix, case, *args):
     """Runs case(*args, workdir) in a fresh temporary folder and reports the outcome as the
     test scripts' exit status: 0 passed, 1 failed (with the reason on standard error)."""
     workdir = temp_dir(prefix)
     try:
         case(*args, workdir)
-    except (AssertionError, XcpError) + tuple(errors) as e:
+    except (AssertionError, XcpError) as e:
         print("FAILED: %s" % e, file=sys.stderr)
         return 1
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     print("passed")
     return 0
-
-
-def run_case(cases, argv, doc, prefix, errors=()):
-    """Runs the case argv[2] on argv[1] in a fresh work folder: 0 passed, 1 failed, 2 usage."""
-    if len(argv) < 3 or argv[2] not in cases:
-        print(doc, file=sys.stderr)
-        return 2
-    return run_in_temp(prefix, cases[argv[2]], argv[1], errors=errors)
