@@ -62,6 +62,7 @@ std::uint64_t sim_ns;
 bool follow_clock;
 std::uint64_t follow_origin;
 std::uint32_t core_hz = 16000000U;
+std::uint64_t advance_per_read_ns;  // time passing at every read of SysTick's CSR
 
 std::uint64_t MonotonicNs()
 {
@@ -90,6 +91,7 @@ kvr_int32u SysTickRead(kvr_addr addr)
 {
   switch (addr) {
     case cm::SYST_CSR: {
+      sim_ns += advance_per_read_ns;
       const std::uint64_t wraps = Wraps();
       kvr_int32u v = syst_csr;
       if (wraps > syst_seen_wraps) v |= cm::SYST_CSR_COUNTFLAG;
@@ -212,6 +214,8 @@ void FollowMonotonicClock(bool on)
   }
   follow_clock = on;
 }
+
+void AdvancePerSysTickRead(std::uint64_t us) { advance_per_read_ns = us * 1000U; }
 
 void SetCoreClockHz(std::uint32_t hz) { core_hz = hz; }
 std::uint32_t CoreClockHz() { return core_hz; }

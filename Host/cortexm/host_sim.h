@@ -44,6 +44,9 @@ std::uint64_t NowNs();
 void AdvanceUs(std::uint64_t us);
 void AdvanceMs(std::uint64_t ms);
 void FollowMonotonicClock(bool on);
+// Time that passes at every read of SysTick's control and status register, so that code
+// polling the millisecond timer sees time pass without the test stepping it (0: none).
+void AdvancePerSysTickRead(std::uint64_t us);
 // Core clock of the simulated chip, used by the SysTick model.
 void SetCoreClockHz(std::uint32_t hz);
 std::uint32_t CoreClockHz();

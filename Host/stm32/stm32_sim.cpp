@@ -1,10 +1,10 @@
 // Host implementation of the STM32 HAL subset over the simulated chip; see stm32_sim.h.
 #include "stm32_sim.h"
 
-#include "family.h"
 #include "cortexm.h"
 #include "host_sim.h"
 #include "stm32_hal.h"
+#include "stm32_family.h"
 #include "stm32_hal_flash.h"
 
 namespace host::stm32 {

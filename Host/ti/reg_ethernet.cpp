@@ -95,9 +95,10 @@ kvr_int32u EthernetModel::Read(kvr_addr offset)
   using namespace ::ti;
   switch (offset) {
     case MAC_O_RIS:
+      // The receive flag is set by each arriving frame and cleared by its acknowledge, also
+      // while more frames wait (as QEMU's controller does it).
       Poll();
-      // Set while at least one frame waits, also after an acknowledge.
-      return ris_ | ((rx_.empty() || rx_flag_on_arrival_only) ? 0U : MAC_INT_RX);
+      return ris_;
     case MAC_O_IM: return im_;
     case MAC_O_RCTL: return rctl_;
     case MAC_O_TCTL: return tctl_;

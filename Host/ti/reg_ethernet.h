@@ -38,9 +38,6 @@ class EthernetModel : public Device {
   std::function<void(const Frame &)> sink;
 
   bool link_up = true;  // the PHY reports a link in MR1
-  // The receive flag is set only by an arriving frame, as QEMU's model has it, instead of
-  // staying set while frames wait.
-  bool rx_flag_on_arrival_only = false;
   int dropped = 0;      // frames lost: receiver off, FIFO full, or a transmit error
   kvr_int32u phy[32] = {};
   kvr_int32u ia0 = 0U, ia1 = 0U;

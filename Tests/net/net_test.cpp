@@ -4,6 +4,7 @@
 
 #include "net.h"
 #include "net_harness.h"
+#include "test_clock.h"
 #include "uip.h"
 
 namespace {
@@ -232,7 +233,7 @@ TEST_F(NetStart, ResponseWithoutAConnectionIsDiscarded)
 
 TEST_F(NetStart, PeriodicWorkGoesOnAcrossTheTimerWrap)
 {
-  fake::port().timer_ms = 0xFFFFF800U;
+  test_clock::Set(0xFFFFF800U);
   nt::StartNetwork();
   // Discover at +500 ms, then 1, 2 (across the wrap at +2048 ms) and 4 s later.
   int discovers = 0;
@@ -241,7 +242,7 @@ TEST_F(NetStart, PeriodicWorkGoesOnAcrossTheTimerWrap)
     for (const auto &f : nt::SentOf(17)) discovers += (f.dport == 67) ? 1 : 0;
   }
   EXPECT_EQ(discovers, 4);
-  EXPECT_LT(fake::port().timer_ms, 0x10000U);
+  EXPECT_LT(test_clock::Now(), 0x10000U);
 }
 
 }  // namespace

@@ -279,7 +279,9 @@ def free_port():
 def tcp_exchanges(port, requests):
     """Connects through QEMU's forwarded port and sends each request with a header of its
     own; the raw response segments, or None while the board cannot be reached yet (QEMU
-    takes the connection at once and drops it when the guest does not answer)."""
+    takes the connection at once and drops it when the guest does not answer). Each attempt
+    waits the full response bound: the board serves one connection at a time, so giving up
+    early would leave it busy with the attempt just abandoned."""
     try:
         link = xcp_tcp.XcpTcp("127.0.0.1", port, timeout=2)
     except xcp_link.XcpError:
@@ -289,7 +291,7 @@ def tcp_exchanges(port, requests):
         for i, req in enumerate(requests):
             link.header = bytes([0xA0 + i, 0x5A, 0xC3, i])  # any value: never examined
             counter = link.counter
-            res = link.exchange(req, timeout=3)
+            res = link.exchange(req)
             raw.append(counter.to_bytes(4, "little") + res)
     except (xcp_link.XcpError, OSError):
         return None

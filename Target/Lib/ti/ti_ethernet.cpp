@@ -107,14 +107,11 @@ void EthernetPHYWrite(kvr_addr base, kvr_int8u reg, kvr_int32u data)
   (void)EthernetMiiIdle(base);
 }
 
-bool EthernetPacketAvail(kvr_addr base)
-{
-  return (Reg(base + MAC_O_NP) & MAC_NP_M) != 0U;
-}
+bool EthernetPacketAvail(kvr_addr base) { return (Reg(base + MAC_O_NP) & MAC_NP_M) != 0U; }
 
 kvr_int32s EthernetPacketGetNonBlocking(kvr_addr base, kvr_int8u *buf, kvr_int32s len)
 {
-  if ((Reg(base + MAC_O_NP) & MAC_NP_M) == 0U)
+  if (!EthernetPacketAvail(base))
   {
     return 0;
   }

@@ -32,7 +32,7 @@ kvr_int32u EthernetIntStatus(kvr_addr base, bool masked);
 void       EthernetIntClear(kvr_addr base, kvr_int32u flags);
 kvr_int32u EthernetPHYRead(kvr_addr base, kvr_int8u reg);
 void       EthernetPHYWrite(kvr_addr base, kvr_int8u reg, kvr_int32u data);
-/* True while at least one received frame waits in the receive FIFO. */
+/* True while at least one received frame waits in the FIFO. */
 bool       EthernetPacketAvail(kvr_addr base);
 /* The next received frame (without its FCS) into `buf`: its length, 0 when none waits, or
  * minus its length when it does not fit `len` bytes (the frame is then discarded). */

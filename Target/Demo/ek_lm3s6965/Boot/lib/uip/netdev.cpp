@@ -93,9 +93,10 @@ unsigned int netdev_read(void)
 {
   const kvr_int32u status = EthernetIntStatus(ti::ETH_BASE, false);
   EthernetIntClear(ti::ETH_BASE, status);
-  /* The flag marks an arrival; frames that came together stay in the FIFO after it was
-   * cleared and are read on the next calls all the same. */
-  if (((status & ETH_INT_RX) == 0U) && !EthernetPacketAvail(ti::ETH_BASE))
+  /* The receive flag is set when a frame arrives and cleared above, also while more frames
+   * wait: the FIFO's frame count decides, so that a frame that came with another is not
+   * left waiting for a third. */
+  if (((status & ETH_INT_RX) == 0U) && (EthernetPacketAvail(ti::ETH_BASE) == false))
   {
     return 0U;
   }
