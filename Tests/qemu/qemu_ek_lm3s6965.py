@@ -120,7 +120,13 @@ class Qemu:
         return data
 
     def write(self, data):
-        self.uart.sendall(data)
+        # While the guest does not read its UART (the network's link wait), QEMU stops
+        # taking bytes and the socket fills: wait for room as long as for a response.
+        self.uart.settimeout(xcp_link.RESPONSE_S)
+        try:
+            self.uart.sendall(data)
+        finally:
+            self.uart.settimeout(0.05)
 
     def wait_output(self, pattern, seconds=BOOT_S):
         """True once `pattern` has arrived on UART0 within `seconds`."""
