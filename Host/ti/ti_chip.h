@@ -25,6 +25,9 @@ class Lm3sPeripherals {
 
   // Every model at its base address.
   std::vector<DeviceMapping> Devices();
+  // False when `device` is a peripheral whose run-mode clock gate (RCGC) is off: on the
+  // chip an access then ends in a bus fault.
+  bool Clocked(const Device *device) const;
 
   SysCtlModel sysctl;
   FlashCtrlModel flash_ctrl{&sysctl};

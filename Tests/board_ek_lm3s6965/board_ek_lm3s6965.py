@@ -5,11 +5,9 @@ port on the simulated chip, driven through its options.
 usage: board_ek_lm3s6965.py HOST_EXECUTABLE CASE [USERAPP.srec]   (CASE: see CASES; the
        demo program's S-record for the case that programs it)"""
 import os
-import select
 import subprocess
 import sys
 import time
-import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
 import xcp_link  # noqa: E402
@@ -32,24 +30,11 @@ class Board:
                                      preexec_fn=xcp_link.die_with_parent)
         self.fd = None
         if self.link:
-            if not xcp_link.wait_for(lambda: os.path.exists(self.link) or self.proc.poll() is not None,
-                                     xcp_link.RESPONSE_S):
-                raise AssertionError("no pseudo-terminal link")
-            self.fd = os.open(self.link, os.O_RDWR | os.O_NOCTTY)
-            tty.setraw(self.fd)
+            self.fd = xcp_link.open_pty(self.link, self.proc)
             self.xcp = xcp_link.XcpLink(self.read, lambda d: os.write(self.fd, d))
 
     def read(self, n):
-        r, _, _ = select.select([self.fd], [], [], 0.05)
-        data = b""
-        if r:
-            try:
-                data = os.read(self.fd, n)
-            except OSError:  # the board's end of the terminal has gone
-                pass
-        if not data and self.proc.poll() is not None:
-            raise xcp_link.XcpError("the run has ended")
-        return data
+        return xcp_link.read_pty(self.fd, n, self.proc)
 
     def finish(self, timeout=60):
         """Exit status and standard output once the run ends on its own."""

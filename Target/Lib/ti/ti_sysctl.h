@@ -24,6 +24,7 @@ constexpr kvr_int32u SYSCTL_PERIPH_GPIOC = 0x20000004U;
 constexpr kvr_int32u SYSCTL_PERIPH_GPIOD = 0x20000008U;
 constexpr kvr_int32u SYSCTL_PERIPH_GPIOE = 0x20000010U;
 constexpr kvr_int32u SYSCTL_PERIPH_GPIOF = 0x20000020U;
+constexpr kvr_int32u SYSCTL_PERIPH_GPIOG = 0x20000040U;
 /* The Ethernet MAC (RCGC2 bit 28) and its PHY (bit 30) together. */
 constexpr kvr_int32u SYSCTL_PERIPH_ETH   = 0x50000005U;
 
