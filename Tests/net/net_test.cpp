@@ -120,7 +120,6 @@ TEST_F(Net, LostResponseIsRetransmittedWithTheSameCounter)
   EXPECT_EQ(Exchange(nt::Cmd(0xFD)), std::vector<std::string>{WithCounter(2, "FF 00 00 00 00 00")});
 }
 
-#if (BOOT_COM_NET_DIRECT_SEND_ENABLE == 0)
 TEST_F(Net, SecondRequestWhileUnacknowledgedIsDropped)
 {
   const auto first = client.Send(nt::Connect());
@@ -130,20 +129,27 @@ TEST_F(Net, SecondRequestWhileUnacknowledgedIsDropped)
   client.Ack();
   EXPECT_EQ(Exchange(nt::Cmd(0xFD)), std::vector<std::string>{WithCounter(2, "FF 00 00 00 00 00")});
 }
-#else
-TEST_F(Net, SecondRequestWhileUnacknowledgedStillReachesTheSlave)
+
+TEST_F(Net, RepeatedProgramAfterALostResponseIsNotProgrammedAgain)
 {
-  const auto first = client.Send(nt::Connect());
+  ASSERT_EQ(Exchange(nt::Connect()).size(), 1U);
+  ASSERT_EQ(Exchange({0xF6, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00}).size(), 1U);
   fake::port().nvm_writes.clear();
-  // SET_MTA before the host acknowledged the CONNECT response: executed all the same.
-  client.Send({0xF6, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00});
-  ASSERT_EQ(client.Responses(first).size(), 1U);
-  client.Ack();
-  EXPECT_EQ(Exchange({0xD0, 0x02, 0x11, 0x22}), std::vector<std::string>{WithCounter(3, "FF")});
+  // The response to PROGRAM is lost; the host's own time-out repeats the request as new data.
+  ASSERT_FALSE(client.Send({0xD0, 0x04, 1, 2, 3, 4}).empty());
+  client.Send({0xD0, 0x04, 1, 2, 3, 4});
+  // The stack's retransmission brings the first response, unchanged.
+  std::vector<std::string> again;
+  for (int i = 0; i < 4000 && again.empty(); ++i) {
+    nt::Run(1);
+    again = client.Responses(nt::SentOf(6));
+  }
+  EXPECT_EQ(again, std::vector<std::string>{WithCounter(3, "FF")});
   ASSERT_EQ(fake::port().nvm_writes.size(), 1U);
   EXPECT_EQ(fake::port().nvm_writes[0].addr, 0x8000U);
+  client.Ack();
+  EXPECT_EQ(Exchange(nt::Cmd(0xFD)), std::vector<std::string>{WithCounter(4, "FF 00 00 00 00 00")});
 }
-#endif
 
 TEST_F(Net, DataOnTheSegmentCompletingTheHandshakeIsNotExecuted)
 {
