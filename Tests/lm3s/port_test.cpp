@@ -170,7 +170,7 @@ TEST_F(Lm3sPort, ValidProgramStartsWithItsVectorTableAndInterruptsOn)
   }
   EXPECT_EQ(host::VectorTableOffset(), 0x8000U);
   EXPECT_FALSE(host::IrqMasked());
-  EXPECT_FALSE(fake_time::timer_running) << "SysTick stopped";
+  EXPECT_FALSE(test_clock::Running()) << "SysTick stopped";
   EXPECT_EQ(start_hook_calls, 1);
   EXPECT_EQ(com_frees, 1);
 }
@@ -187,7 +187,7 @@ TEST_F(Lm3sPort, RefusingHookOrInvalidProgramLeavesEverythingRunning)
   EXPECT_EQ(start_hook_calls, 1);
   EXPECT_EQ(com_frees, 0);
   EXPECT_TRUE(host::IrqMasked());
-  EXPECT_TRUE(fake_time::timer_running);
+  EXPECT_TRUE(test_clock::Running());
   EXPECT_EQ(host::VectorTableOffset(), 0U);
 }
 

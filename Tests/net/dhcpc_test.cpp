@@ -21,12 +21,12 @@ class Dhcp : public ::testing::Test {
   std::vector<std::pair<std::uint32_t, std::uint8_t>> Messages(int n, std::uint32_t limit_ms)
   {
     std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
-    std::uint32_t last = fake::port().timer_ms;
+    std::uint32_t last = systick_timer::millisecond_counter;
     for (std::uint32_t t = 0; t <= limit_ms; ++t) {
       for (const auto &f : nt::SentOf(17)) {
         if (f.dport != 67 || f.data.size() < 243) continue;
-        out.emplace_back(fake::port().timer_ms - last, f.data[242]);
-        last = fake::port().timer_ms;
+        out.emplace_back(systick_timer::millisecond_counter - last, f.data[242]);
+        last = systick_timer::millisecond_counter;
         msgs.push_back(f);
       }
       if (static_cast<int>(out.size()) >= n) break;

@@ -26,7 +26,7 @@ void Pass() { ComTask(); }
 void Run(std::uint32_t ms)
 {
   for (std::uint32_t i = 0; i < ms; ++i) {
-    fake::port().timer_ms++;
+    systick_timer::millisecond_counter++;
     Pass();
   }
 }

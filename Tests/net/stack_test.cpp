@@ -172,7 +172,7 @@ TEST_F(Stack, UnacknowledgedDataIsResentWithBackOffThenTheConnectionIsAborted)
   for (int i = 0; i < 200000 && !(last_flags & peer::kRst); ++i) {
     nt::Run(1);
     for (const auto &f : nt::SentOf(6)) {
-      times.push_back(fake::port().timer_ms);
+      times.push_back(systick_timer::millisecond_counter);
       last_flags = f.flags;
       if (!(f.flags & peer::kRst)) EXPECT_EQ(f.data, first[0].data);
     }

@@ -25,8 +25,8 @@ function(kvr_stm32_port folder srcs_out incs_out)
   endif()
   set(${srcs_out}
     ${common}/flash_engine.cpp ${common}/nvm.cpp
-    ${common}/cortexm_cpu.cpp ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp ${common}/stm32/flash.cpp
-    ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_flash.cpp
+    ${common}/cortexm_cpu.cpp ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp
+    ${common}/stm32/flash.cpp ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_flash.cpp
     ${KVR_ROOT}/Target/Lib/stm32/stm32_hal.cpp PARENT_SCOPE)
   set(${incs_out}
     ${KVR_CORE_DIR}/${folder} ${common} ${common}/stm32 ${KVR_ROOT}/Target/Lib/stm32 ${KVR_ROOT}/Target/Lib/cortexm
@@ -35,19 +35,21 @@ endfunction()
 
 # kvr_stm32_system(<sources var>)
 #   The chip's register code for the board set-up: clocks and regulator (LL RCC, PWR, flash
-#   latency and the clock frequencies), HAL_Init with the SysTick start, GPIO, compiled for
+#   latency and the clock frequencies), HAL_Init with the SysTick start, GPIO, SPI, compiled for
 #   the port's family. Firmware and the host builds of the boards link it; host builds run it
 #   against the models of Host/stm32.
 function(kvr_stm32_system srcs_out)
   set(lib ${KVR_ROOT}/Target/Lib/stm32)
-  set(${srcs_out} ${lib}/stm32_ll_rcc.cpp ${lib}/stm32_hal_init.cpp ${lib}/stm32_hal_gpio.cpp PARENT_SCOPE)
+  set(${srcs_out} ${lib}/stm32_ll_rcc.cpp ${lib}/stm32_hal_init.cpp ${lib}/stm32_hal_gpio.cpp ${lib}/stm32_ll_spi.cpp
+    PARENT_SCOPE)
 endfunction()
 
 # The host side of an STM32 port: the simulated chip with its register models (compiled per
 # family).
 function(kvr_stm32_host_sources out)
   set(${out} ${KVR_ROOT}/Host/stm32/stm32_sim.cpp ${KVR_ROOT}/Host/stm32/reg_flash.cpp
-    ${KVR_ROOT}/Host/stm32/reg_rcc.cpp PARENT_SCOPE)
+    ${KVR_ROOT}/Host/stm32/reg_rcc.cpp ${KVR_ROOT}/Host/stm32/reg_gpio.cpp
+    ${KVR_ROOT}/Host/stm32/reg_spi.cpp PARENT_SCOPE)
 endfunction()
 
 # kvr_stm32_transports(<port folder> <sources var>)
