@@ -238,6 +238,9 @@ CanFrame FrameOf(const CanWords &w)
   return f;
 }
 
+kvr_int32u BxCanRegs::Read(kvr_addr offset) { return ReadReg(*this, offset); }
+void BxCanRegs::Write(kvr_addr offset, kvr_int32u value) { WriteReg(*this, offset, value); }
+
 bool BxCanRegs::Started() const { return (msr & (CAN_MSR_INAK | CAN_MSR_SLAK)) == 0U; }
 
 void BxCanRegs::BusFrame(const CanFrame &frame)
@@ -294,7 +297,7 @@ void BxCanRegs::AckArrives()
 
 BxCanRegs &InstallBxCanRegs(kvr_addr base, kvr_int32u filter_banks)
 {
-  BxCanRegs &c = Devices().Install(base, "bxCAN", ReadReg, WriteReg);
+  BxCanRegs &c = Devices().Install(base, "bxCAN");
   c.base = base;
   c.filter_banks = filter_banks;
   return c;

@@ -8,18 +8,19 @@
 
 #include <array>
 
+#include "device.h"
 #include "kvr_lib_types.h"
 #include "stm32_gpio_regs.h"
 
 namespace host::stm32 {
 
-class GpioModel {
+class GpioModel : public host::Device {
  public:
   enum class Kind { kInput, kOutput, kAlternate, kAnalog };
 
   GpioModel(const ::stm32::tGpioLayout &layout, kvr_int32u port);
-  kvr_int32u Read(kvr_addr offset);
-  void Write(kvr_addr offset, kvr_int32u value);
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
   void Reset();
 
   // ---- test side ----

@@ -12,16 +12,28 @@
 #include <string>
 #include <vector>
 
+#include "device.h"
 #include "kvr_lib_types.h"
 #include "stm32_spi_regs.h"
 
 namespace host::stm32 {
 
-class SpiModel {
+class SpiModel : public host::Device {
  public:
   explicit SpiModel(bool fifo_design);
+  // With the access width where the client knows it (host builds, MapDeviceSized).
   kvr_int32u Read(kvr_addr offset, unsigned size);
   void Write(kvr_addr offset, kvr_int32u value, unsigned size);
+  // The emulator's word accesses: DR as one 8-bit frame.
+  kvr_int32u Read(kvr_addr offset) override { return Read(offset, offset == ::stm32::spi::DR ? 1U : 4U); }
+  void Write(kvr_addr offset, kvr_int32u value) override
+  {
+    if (offset == ::stm32::spi::DR) {
+      Write(offset, value & 0xFFU, 1U);
+    } else {
+      Write(offset, value, 4U);
+    }
+  }
 
   // ---- test side ----
   bool fifo_design;

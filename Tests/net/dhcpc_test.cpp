@@ -4,6 +4,7 @@
 
 #include "dhcpc.h"
 #include "net_harness.h"
+#include "test_clock.h"
 #include "uip.h"
 
 namespace {
@@ -21,12 +22,12 @@ class Dhcp : public ::testing::Test {
   std::vector<std::pair<std::uint32_t, std::uint8_t>> Messages(int n, std::uint32_t limit_ms)
   {
     std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
-    std::uint32_t last = systick_timer::millisecond_counter;
+    std::uint32_t last = test_clock::Now();
     for (std::uint32_t t = 0; t <= limit_ms; ++t) {
       for (const auto &f : nt::SentOf(17)) {
         if (f.dport != 67 || f.data.size() < 243) continue;
-        out.emplace_back(systick_timer::millisecond_counter - last, f.data[242]);
-        last = systick_timer::millisecond_counter;
+        out.emplace_back(test_clock::Now() - last, f.data[242]);
+        last = test_clock::Now();
         msgs.push_back(f);
       }
       if (static_cast<int>(out.size()) >= n) break;

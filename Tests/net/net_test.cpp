@@ -4,6 +4,7 @@
 
 #include "net.h"
 #include "net_harness.h"
+#include "test_clock.h"
 #include "uip.h"
 
 namespace {
@@ -232,7 +233,7 @@ TEST_F(NetStart, ResponseWithoutAConnectionIsDiscarded)
 
 TEST_F(NetStart, PeriodicWorkGoesOnAcrossTheTimerWrap)
 {
-  systick_timer::millisecond_counter = 0xFFFFFF00U;
+  test_clock::Set(0xFFFFFF00U);
   nt::StartNetwork();
   // Discover at +500 ms (after the wrap), then 1, 2 and 4 s later.
   int discovers = 0;
@@ -241,7 +242,7 @@ TEST_F(NetStart, PeriodicWorkGoesOnAcrossTheTimerWrap)
     for (const auto &f : nt::SentOf(17)) discovers += (f.dport == 67) ? 1 : 0;
   }
   EXPECT_EQ(discovers, 4);
-  EXPECT_LT(systick_timer::millisecond_counter, 0x10000U);
+  EXPECT_LT(test_clock::Now(), 0x10000U);
 }
 
 }  // namespace

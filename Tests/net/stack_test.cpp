@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net_harness.h"
+#include "test_clock.h"
 #include "uip.h"
 #include "uip_arp.h"
 
@@ -172,7 +173,7 @@ TEST_F(Stack, UnacknowledgedDataIsResentWithBackOffThenTheConnectionIsAborted)
   for (int i = 0; i < 200000 && !(last_flags & peer::kRst); ++i) {
     nt::Run(1);
     for (const auto &f : nt::SentOf(6)) {
-      times.push_back(systick_timer::millisecond_counter);
+      times.push_back(test_clock::Now());
       last_flags = f.flags;
       if (!(f.flags & peer::kRst)) EXPECT_EQ(f.data, first[0].data);
     }

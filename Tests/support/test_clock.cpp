@@ -1,7 +1,7 @@
 #include "test_clock.h"
 
 #include "host_sim.h"
-#include "systick_timer.h"
+#include "Common/systick_timer.h"
 
 namespace test_clock {
 namespace {
@@ -37,6 +37,12 @@ void Pass(kvr_int32u ms)
     host::AdvanceMs(1U);
     (void)Now();
   }
+}
+
+void Set(kvr_int32u ms)
+{
+  (void)Now();  // a wrap already due is counted first
+  systick_timer::millisecond_counter = ms;
 }
 
 kvr_int32u Now()

@@ -13,6 +13,8 @@ void Start(kvr_int32u advance_per_read_ms = 0U);
 void AdvancePerRead(kvr_int32u ms);
 // `ms` milliseconds pass, each one seen by the timer.
 void Pass(kvr_int32u ms);
+// The timer's count set to `ms` (to come close to its wrap without waiting for it).
+void Set(kvr_int32u ms);
 // The timer's milliseconds, read without letting time pass.
 kvr_int32u Now();
 // SysTick counts (between TimerInit and TimerReset), looked at without letting time pass.

@@ -38,7 +38,7 @@ function(kvr_stm32_bootloader)
   list(REMOVE_DUPLICATES fw_srcs)
   if(KVR_TARGET STREQUAL "host")
     if(NOT B_WAITS_FOR OR B_WAITS_FOR MATCHES "bytes over")
-      kvr_stm32_host_runner(${B_BOARD} "${B_SD_SPI}" "${srcs}" "${incs}" "${port_defs};KVR_RUNNER_RAM_SIZE=${B_RAM_SIZE}U")
+      kvr_stm32_host_runner(${B_BOARD} ${B_PORT} "${B_SD_SPI}" "${srcs}" "${incs}" "${port_defs};KVR_RUNNER_RAM_SIZE=${B_RAM_SIZE}U")
     endif()
     return()
   endif()
@@ -60,24 +60,22 @@ endfunction()
 
 # The host build kavimor_<board>_host: the same application, core and port, the chip's register
 # code of Target/Lib/stm32 against the register models of Host/stm32, in the board runner.
-function(kvr_stm32_host_runner board sd_spi srcs incs defs)
-  include(${KVR_ROOT}/Host/runner/kvr_runner.cmake)
+function(kvr_stm32_host_runner board port sd_spi srcs incs defs)
   set(common ${KVR_ROOT}/Target/Demo/Common)
   # The runner owns the process's main; the board's main runs inside it.
   set_source_files_properties(${common}/stm32_main.cpp PROPERTIES COMPILE_DEFINITIONS "main=BoardMain")
   file(GLOB stm32_srcs CONFIGURE_DEPENDS ${KVR_ROOT}/Target/Lib/stm32/*.cpp)
-  kvr_stm32_host_sources(host_srcs)
   set(host_defs KVR_RUNNER_BOARD_NAME="kavimor_${board}")
-  set(models ${KVR_ROOT}/Host/stm32/reg_gpio.cpp)
+  set(models)
   if(sd_spi)
     list(APPEND host_defs KVR_RUNNER_SD_SPI=1)
-    list(APPEND models ${KVR_ROOT}/Host/stm32/reg_spi.cpp ${KVR_ROOT}/Host/ti/sd_card_model.cpp)
+    list(APPEND models ${KVR_ROOT}/Host/ti/sd_card_model.cpp)
   endif()
-  set(all ${srcs} ${stm32_srcs} ${host_srcs} ${models} ${KVR_ROOT}/Host/stm32/stm32_board_runner.cpp)
+  set(all ${srcs} ${stm32_srcs} ${models} ${KVR_ROOT}/Host/stm32/stm32_board_runner.cpp)
   list(REMOVE_DUPLICATES all)
-  kavimor_host_image(NAME kavimor_${board}_host
-    SOURCES ${all}
-    INCLUDES ${incs} ${KVR_ROOT}/Host/stm32 ${KVR_ROOT}/Host/ti
-    DEFINES ${defs} ${host_defs}
-    LIBS kvr_host_stm32 kvr_runner)
+  add_executable(kavimor_${board}_host ${all})
+  target_compile_definitions(kavimor_${board}_host PRIVATE ${defs} ${host_defs})
+  kvr_include(kavimor_${board}_host PRIVATE ${incs} ${KVR_ROOT}/Host/stm32 ${KVR_ROOT}/Host/ti)
+  target_link_libraries(kavimor_${board}_host PRIVATE kvr_runner kvr_host)
+  kvr_backends(kavimor_${board}_host PORT ${port} APIS stm32)
 endfunction()
