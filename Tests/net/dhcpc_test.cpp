@@ -117,7 +117,8 @@ TEST_F(Dhcp, RenewalDelayIsHalfTheLease)
     clock_time_t renew_ms;
   };
   const Case cases[] = {
-      {3600, 1800000}, {0xFFFFFFFFU, 0x7FFFFFFF}, {4294968, 0x7FFFFFFF}, {4294966, 2147483000}, {1, 0}, {std::nullopt, 0}};
+      {3600, 1800000}, {0xFFFFFFFFU, 0x7FFFFFFF}, {4294968, 0x7FFFFFFF},
+      {4294966, 2147483000}, {1, 0}, {std::nullopt, 0}};
   for (const Case &c : cases) {
     peer::DhcpReply offer = Restart();
     offer.lease = c.lease;

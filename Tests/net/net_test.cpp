@@ -233,9 +233,9 @@ TEST_F(NetStart, ResponseWithoutAConnectionIsDiscarded)
 
 TEST_F(NetStart, PeriodicWorkGoesOnAcrossTheTimerWrap)
 {
-  test_clock::Set(0xFFFFFF00U);
+  test_clock::Set(0xFFFFF800U);
   nt::StartNetwork();
-  // Discover at +500 ms (after the wrap), then 1, 2 and 4 s later.
+  // Discover at +500 ms, then 1, 2 (across the wrap at +2048 ms) and 4 s later.
   int discovers = 0;
   for (int i = 0; i < 8000; ++i) {
     nt::Run(1);
