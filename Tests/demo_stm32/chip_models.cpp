@@ -1,5 +1,5 @@
-// The chip of the demo program tests: RCC and PWR models of Host/stm32, flash latency, AFIO
-// and GPIO models here.
+// The chip of the demo program tests: RCC, PWR and GPIO models of Host/stm32, flash latency
+// and AFIO as plain registers here.
 #include "chip_models.h"
 
 #include <memory>
@@ -7,21 +7,13 @@
 #include "host_sim.h"
 #include "kvr_mem.h"
 #include "stm32_family.h"
+#include "stm32_hal_gpio.h"
 #include "stm32_pwr_regs.h"
 
 namespace prog_test {
 namespace {
 
-constexpr kvr_addr kGpioA =
-#if (KVR_STM32_FAMILY == KVR_STM32_F1)
-    0x40010800U;
-#elif (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
-    0x40020000U;
-#elif (KVR_STM32_FAMILY == KVR_STM32_G0)
-    0x50000000U;
-#else
-    0x48000000U;
-#endif
+constexpr kvr_addr kGpioA = kStm32Gpio.port_a;
 
 const Family kFamilies[] = {
     /* F0 */ {0x40021000U, 0x04U, 0U, 0x2CU, 1U << 0, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
@@ -50,20 +42,6 @@ void Map(kvr_addr base, RegFile *regs, kvr_int32u (*read)(RegFile &, kvr_addr), 
 kvr_int32u Plain(RegFile &r, kvr_addr i) { return r[i]; }
 void SetPlain(RegFile &r, kvr_addr i, kvr_int32u v) { r[i] = v; }
 
-kvr_addr BsrrIndex() { return ThisFamily().f1 ? 4U : 6U; }
-
-kvr_int32u GpioRead(RegFile &r, kvr_addr i) { return (i == BsrrIndex()) ? 0U : r[i]; }
-
-void GpioWrite(RegFile &r, kvr_addr i, kvr_int32u v)
-{
-  if (i == BsrrIndex()) {
-    kvr_int32u &odr = r[ThisFamily().odr / 4U];
-    odr = (odr & ~(v >> 16)) | (v & 0xFFFFU);
-    return;
-  }
-  r[i] = v;
-}
-
 }  // namespace
 
 const Family &ThisFamily() { return kFamilies[KVR_STM32_FAMILY]; }
@@ -89,16 +67,21 @@ Chip &InstallChip()
   if (f.f1) chip.acr[0] = 0x30U;  // prefetch on
   Map(f.flash_acr, &chip.acr, Plain, SetPlain, "FLASH");
   if (f.f1) Map(0x40010000U, &chip.afio, Plain, SetPlain, "AFIO");
-  for (unsigned p = 0; p < chip.gpio.size(); p++) {
-    if (f.f1) chip.gpio[p][0] = chip.gpio[p][1] = 0x44444444U;
-    Map(f.gpioa + 0x400U * p, &chip.gpio[p], GpioRead, GpioWrite, "GPIO");
+  for (kvr_int32u p = 0U; p < chip.gpio.size(); p++) {
+    chip.gpio[p] = std::make_unique<host::stm32::GpioModel>(kStm32Gpio, p);
+    host::stm32::GpioModel *m = chip.gpio[p].get();
+    const kvr_addr base = f.gpioa + 0x400U * p;
+    host::Unmap(base);
+    host::MapDevice(
+        base, 0x400U, [m, base](kvr_addr a) { return m->Read(a - base); },
+        [m, base](kvr_addr a, kvr_int32u v) { m->Write(a - base, v); }, "GPIO");
   }
   return chip;
 }
 
 kvr_int32u Rcc(kvr_addr offset) { return chip.rcc->reg(offset); }
 void WriteRcc(kvr_addr offset, kvr_int32u value) { MemWrite32(ThisFamily().rcc + offset, value); }
-kvr_int32u GpioOdr(unsigned port) { return chip.gpio[port][ThisFamily().odr / 4U]; }
-kvr_int32u GpioReg(unsigned port, kvr_addr offset) { return chip.gpio[port][offset / 4U]; }
+kvr_int32u GpioOdr(unsigned port) { return chip.gpio[port]->regs[ThisFamily().odr / 4U]; }
+kvr_int32u GpioReg(unsigned port, kvr_addr offset) { return chip.gpio[port]->regs[offset / 4U]; }
 
 }  // namespace prog_test

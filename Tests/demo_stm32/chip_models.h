@@ -1,13 +1,14 @@
-// The chip the demo program tests run on: the RCC and PWR models of Host/stm32 mapped at
-// their addresses, and small models of what has none there yet: the flash latency register
-// (a plain register), the F1 AFIO remap register and the GPIO ports (BSRR sets and clears
-// ODR). Bit positions from the reference manuals, per family.
+// The chip the demo program tests run on: the RCC, PWR and GPIO models of Host/stm32 mapped at
+// their addresses, and plain registers for what has no model there: the flash latency
+// register and the F1 AFIO remap register. Bit positions from the reference manuals, per family.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "kvr_types.h"
+#include "reg_gpio.h"
 #include "reg_rcc.h"
 
 namespace prog_test {
@@ -31,7 +32,7 @@ struct Chip {
   host::stm32::RccModel *rcc = nullptr;
   host::stm32::PwrModel *pwr = nullptr;
   RegFile acr{}, afio{};
-  std::array<RegFile, 6> gpio{};
+  std::array<std::unique_ptr<host::stm32::GpioModel>, 6> gpio;
 };
 
 Chip &State();
