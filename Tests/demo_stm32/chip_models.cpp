@@ -1,5 +1,5 @@
-// The chip of the demo program tests: RCC, PWR and GPIO models of Host/stm32, flash latency
-// and AFIO as plain registers here.
+// The chip of the demo program tests: the simulated STM32 chip of Host/stm32 (flash
+// controller, RCC, PWR) with its GPIO models, and the F1 AFIO as a plain register file.
 #include "chip_models.h"
 
 #include <memory>
@@ -8,7 +8,8 @@
 #include "kvr_mem.h"
 #include "stm32_family.h"
 #include "stm32_hal_gpio.h"
-#include "stm32_pwr_regs.h"
+#include "stm32_gpio_regs.h"
+#include "stm32_sim.h"
 
 namespace prog_test {
 namespace {
@@ -27,20 +28,19 @@ const Family kFamilies[] = {
 };
 
 Chip chip;
-std::unique_ptr<host::stm32::RccModel> rcc;
-std::unique_ptr<host::stm32::PwrModel> pwr;
+// Enough flash for every family's erase layout; the programs never write it.
+constexpr kvr_int32u kFlashKb = 128U;
+// Kept to the end of the process: the memory map it leaves on destruction goes first.
+host::NorFlash *flash = nullptr;
 
-void Map(kvr_addr base, RegFile *regs, kvr_int32u (*read)(RegFile &, kvr_addr), void (*write)(RegFile &, kvr_addr, kvr_int32u),
-         const char *name)
+// A plain register file: reads return what was written.
+void MapPlain(kvr_addr base, RegFile *regs, const char *name)
 {
   host::Unmap(base);
   host::MapDevice(
-      base, 0x400U, [regs, base, read](kvr_addr a) { return read(*regs, (a - base) / 4U); },
-      [regs, base, write](kvr_addr a, kvr_int32u v) { write(*regs, (a - base) / 4U, v); }, name);
+      base, 0x400U, [regs, base](kvr_addr a) { return (*regs)[(a - base) / 4U]; },
+      [regs, base](kvr_addr a, kvr_int32u v) { (*regs)[(a - base) / 4U] = v; }, name);
 }
-
-kvr_int32u Plain(RegFile &r, kvr_addr i) { return r[i]; }
-void SetPlain(RegFile &r, kvr_addr i, kvr_int32u v) { r[i] = v; }
 
 }  // namespace
 
@@ -51,22 +51,12 @@ Chip &InstallChip()
 {
   const Family &f = ThisFamily();
   chip = Chip{};
-  rcc = std::make_unique<host::stm32::RccModel>(host::stm32::RccLayoutOf(KVR_STM32_FAMILY));
-  pwr = std::make_unique<host::stm32::PwrModel>(KVR_STM32_FAMILY);
-  chip.rcc = rcc.get();
-  chip.pwr = pwr.get();
-  host::Unmap(f.rcc);
-  host::MapDevice(
-      f.rcc, 0x400U, [m = rcc.get(), b = f.rcc](kvr_addr a) { return m->Read(a - b); },
-      [m = rcc.get(), b = f.rcc](kvr_addr a, kvr_int32u v) { m->Write(a - b, v); }, "RCC");
-  constexpr kvr_addr kPwr = ::stm32::PWR_BASE;
-  host::Unmap(kPwr);
-  host::MapDevice(
-      kPwr, 0x400U, [m = pwr.get()](kvr_addr a) { return m->Read(a - kPwr); },
-      [m = pwr.get()](kvr_addr a, kvr_int32u v) { m->Write(a - kPwr, v); }, "PWR");
-  if (f.f1) chip.acr[0] = 0x30U;  // prefetch on
-  Map(f.flash_acr, &chip.acr, Plain, SetPlain, "FLASH");
-  if (f.f1) Map(0x40010000U, &chip.afio, Plain, SetPlain, "AFIO");
+  delete flash;  // the previous run's flash leaves the memory map before the new one enters
+  flash = new host::NorFlash(host::stm32::ChipFlash(kFlashKb), "flash");
+  host::stm32::Install(flash, kFlashKb);
+  chip.rcc = &host::stm32::Rcc();
+  chip.pwr = &host::stm32::Pwr();
+  if (f.f1) MapPlain(::stm32::gpio_f1::AFIO_BASE, &chip.afio, "AFIO");
   for (kvr_int32u p = 0U; p < chip.gpio.size(); p++) {
     chip.gpio[p] = std::make_unique<host::stm32::GpioModel>(kStm32Gpio, p);
     host::stm32::GpioModel *m = chip.gpio[p].get();

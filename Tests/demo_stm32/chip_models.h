@@ -1,6 +1,7 @@
-// The chip the demo program tests run on: the RCC, PWR and GPIO models of Host/stm32 mapped at
-// their addresses, and plain registers for what has no model there: the flash latency
-// register and the F1 AFIO remap register. Bit positions from the reference manuals, per family.
+// The chip the demo program tests run on: the simulated STM32 chip of Host/stm32 (flash
+// controller with its latency register, RCC, PWR), its GPIO models, and a plain register file
+// for the F1 AFIO remap register, which has no model there. Bit positions from the reference
+// manuals, per family.
 #pragma once
 
 #include <array>
@@ -31,7 +32,7 @@ using RegFile = std::array<kvr_int32u, 256>;
 struct Chip {
   host::stm32::RccModel *rcc = nullptr;
   host::stm32::PwrModel *pwr = nullptr;
-  RegFile acr{}, afio{};
+  RegFile afio{};
   std::array<std::unique_ptr<host::stm32::GpioModel>, 6> gpio;
 };
 

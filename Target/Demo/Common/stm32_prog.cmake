@@ -34,7 +34,7 @@ function(kvr_stm32_prog)
   set(srcs ${CMAKE_CURRENT_SOURCE_DIR}/board.cpp ${common}/stm32_prog.cpp ${common}/stm32_prog_timer.cpp
       ${common}/stm32_prog_led.cpp ${common}/stm32_prog_vectors.cpp ${common}/led_blink.cpp
       ${lib}/stm32/stm32_hal_cortex.cpp ${lib}/stm32/stm32_hal_rcc.cpp
-      ${lib}/stm32/stm32_hal_gpio.cpp ${lib}/stm32/stm32_hal_init.cpp ${lib}/stm32/stm32_ll_rcc.cpp ${lib}/cortexm/startup.cpp ${P_SOURCES})
+      ${lib}/stm32/stm32_hal_gpio.cpp ${lib}/stm32/stm32_hal_init.cpp ${lib}/stm32/stm32_ll_rcc.cpp ${P_SOURCES})
   if(NOT P_NO_ACTIVATION)
     list(APPEND srcs ${common}/stm32_prog_boot.cpp ${common}/activation_rs232.cpp ${common}/can_activation.cpp
          ${KVR_CORE_DIR}/Common/rs232_frame.cpp ${KVR_CORE_DIR}/Common/can_timing.cpp
@@ -55,7 +55,8 @@ function(kvr_stm32_prog)
     INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} ${boot} ${common} ${lib}/stm32 ${lib}/cortexm ${KVR_CORE_DIR}/${port}
              ${KVR_CORE_DIR}/Common/stm32 ${KVR_CORE_DIR}/Common ${KVR_CORE_DIR}
     DEFINES KVR_STM32_FAMILY=KVR_STM32_${P_FAMILY} STM32_PROG_BASE=${P_BASE}U STM32_PROG_VECTORS=${P_VECTORS}U
-            STM32_PROG_SLOT=${slot}U HSE_VALUE=${P_HSE}U ${defs})
+            STM32_PROG_SLOT=${slot}U HSE_VALUE=${P_HSE}U ${defs}
+    BACKENDS cortexm)
   if(TARGET ${P_NAME})
     target_link_options(${P_NAME} PRIVATE -Wl,-T,${common}/stm32_prog_stack.ld)
   endif()
