@@ -8,24 +8,13 @@
 #include "kvr_mem.h"
 #include "stm32_family.h"
 #include "stm32_hal_gpio.h"
+#include "stm32_flash_regs.h"
 #include "stm32_gpio_regs.h"
+#include "stm32_ll_rcc.h"
 #include "stm32_sim.h"
 
 namespace prog_test {
 namespace {
-
-constexpr kvr_addr kGpioA = kStm32Gpio.port_a;
-
-const Family kFamilies[] = {
-    /* F0 */ {0x40021000U, 0x04U, 0U, 0x2CU, 1U << 0, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
-    /* G0 */ {0x40021000U, 0x08U, 0x0CU, 0U, 1U << 8, 0x7U, 3, 0x40022000U, kGpioA, 0x14U, false},
-    /* F1 */ {0x40021000U, 0x04U, 0U, 0U, 1U << 0, 0x3U, 2, 0x40022000U, kGpioA, 0x0CU, true},
-    /* F2 */ {0x40023800U, 0x08U, 0x04U, 0U, 1U << 0, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
-    /* F3 */ {0x40021000U, 0x04U, 0U, 0x2CU, 1U << 0, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
-    /* F4 */ {0x40023800U, 0x08U, 0x04U, 0U, 1U << 0, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
-    /* L4 */ {0x40021000U, 0x08U, 0x0CU, 0U, 1U << 8, 0x3U, 2, 0x40022000U, kGpioA, 0x14U, false},
-    /* F7 */ {0x40023800U, 0x08U, 0x04U, 0U, 1U << 0, 0x3U, 2, 0x40023C00U, kGpioA, 0x14U, false},
-};
 
 Chip chip;
 // Enough flash for every family's erase layout; the programs never write it.
@@ -44,7 +33,23 @@ void MapPlain(kvr_addr base, RegFile *regs, const char *name)
 
 }  // namespace
 
-const Family &ThisFamily() { return kFamilies[KVR_STM32_FAMILY]; }
+const Family &ThisFamily()
+{
+  // The family's register layouts of the STM32 layer; absent registers as offset 0.
+  static const Family family = [] {
+    const ::stm32::tRccLayout &r = kStm32Rcc;
+    const auto present = [](kvr_addr offset) { return (offset == ::stm32::RCC_NONE) ? 0U : offset; };
+    const bool sectors = KVR_STM32_FAMILY == KVR_STM32_F2 || KVR_STM32_FAMILY == KVR_STM32_F4 || KVR_STM32_FAMILY == KVR_STM32_F7;
+    const bool g0l4 = KVR_STM32_FAMILY == KVR_STM32_G0 || KVR_STM32_FAMILY == KVR_STM32_L4;
+    const kvr_addr acr = sectors ? ::stm32::flash_f2f4f7::FLASH_R_BASE + ::stm32::flash_f2f4f7::ACR
+                         : g0l4  ? ::stm32::flash_g0l4::FLASH_R_BASE + ::stm32::flash_g0l4::ACR
+                                 : ::stm32::flash_f0f1f3::FLASH_R_BASE + ::stm32::flash_f0f1f3::ACR;
+    const bool f1 = kStm32Gpio.f1_design;
+    return Family{r.base, r.cfgr, present(r.pllcfgr), present(r.cfgr2), r.hsion, r.sw_mask, r.sws_shift, acr,
+                  kStm32Gpio.port_a, f1 ? ::stm32::gpio_f1::ODR : ::stm32::gpio::ODR, f1};
+  }();
+  return family;
+}
 Chip &State() { return chip; }
 
 Chip &InstallChip()

@@ -1,7 +1,7 @@
 // The chip the demo program tests run on: the simulated STM32 chip of Host/stm32 (flash
 // controller with its latency register, RCC, PWR), its GPIO models, and a plain register file
-// for the F1 AFIO remap register, which has no model there. Bit positions from the reference
-// manuals, per family.
+// for the F1 AFIO remap register, which has no model there. Addresses and bit positions from
+// the family's register headers of the STM32 layer.
 #pragma once
 
 #include <array>
