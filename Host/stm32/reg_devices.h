@@ -16,15 +16,15 @@ class RegDevices {
   using ReadFn = kvr_int32u (*)(Regs &, kvr_addr offset);
   using WriteFn = void (*)(Regs &, kvr_addr offset, kvr_int32u value);
 
-  // A fresh model mapped over 1 KiB at `base`, replacing what was there.
-  Regs &Install(kvr_addr base, const char *name, ReadFn read, WriteFn write)
+  // A fresh model mapped over `size` bytes (1 KiB unless given) at `base`, replacing what was there.
+  Regs &Install(kvr_addr base, const char *name, ReadFn read, WriteFn write, kvr_int32u size = 0x400U)
   {
     auto regs = std::make_unique<Regs>();
     Regs *p = regs.get();
     all_[base] = std::move(regs);
     host::Unmap(base);
     host::MapDevice(
-        base, 0x400U, [p, base, read](kvr_addr a) { return read(*p, a - base); },
+        base, size, [p, base, read](kvr_addr a) { return read(*p, a - base); },
         [p, base, write](kvr_addr a, kvr_int32u v) { write(*p, a - base, v); }, name);
     return *p;
   }
