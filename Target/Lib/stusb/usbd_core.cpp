@@ -100,6 +100,7 @@ USBD_StatusTypeDef USBD_LL_SetupStage(USBD_HandleTypeDef *pdev, uint8_t *psetup)
 
 USBD_StatusTypeDef USBD_LL_DataOutStage(USBD_HandleTypeDef *pdev, uint8_t epnum, uint8_t *pdata)
 {
+  (void)pdata;
   if (epnum == 0U) {
     /* The host's zero-length status packet after a reply ends the transfer; the core takes
      * no data stage from the host, so nothing else is expected here. */
@@ -116,6 +117,7 @@ USBD_StatusTypeDef USBD_LL_DataOutStage(USBD_HandleTypeDef *pdev, uint8_t epnum,
 
 USBD_StatusTypeDef USBD_LL_DataInStage(USBD_HandleTypeDef *pdev, uint8_t epnum, uint8_t *pdata)
 {
+  (void)pdata;
   if (epnum != 0U) {
     if (USBD_IsConfigured(pdev) && (pdev->pClass != nullptr) && (pdev->pClass->DataIn != nullptr)) {
       (void)pdev->pClass->DataIn(pdev, epnum);
@@ -208,7 +210,11 @@ USBD_StatusTypeDef USBD_LL_IsoOUTIncomplete(USBD_HandleTypeDef *pdev, uint8_t ep
   return USBD_OK;
 }
 
-USBD_StatusTypeDef USBD_LL_DevConnected(USBD_HandleTypeDef *pdev) { return USBD_OK; }
+USBD_StatusTypeDef USBD_LL_DevConnected(USBD_HandleTypeDef *pdev)
+{
+  (void)pdev;
+  return USBD_OK;
+}
 
 USBD_StatusTypeDef USBD_LL_DevDisconnected(USBD_HandleTypeDef *pdev)
 {
