@@ -297,6 +297,6 @@ kvr_addr MemAddrOf(const volatile void *object)
 // ---- core operations ----
 void CmIrqDisable(void) { host::detail::SetPrimask(true); }
 void CmIrqEnable(void) { host::detail::SetPrimask(false); }
-kvr_bool CmIrqMasked(void) { return host::IrqMasked() ? KVR_TRUE : KVR_FALSE; }
+bool CmIrqMasked(void) { return host::IrqMasked(); }
 void CmSystemReset(void) { throw host::SystemReset{}; }
 void CmCallEntry(kvr_addr entry) { throw host::ProgramStarted{entry}; }

@@ -2,11 +2,13 @@
 // reads and writes handed to two functions with the offset from the base.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
 #include "host_sim.h"
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 namespace host::stm32 {
 
@@ -27,6 +29,22 @@ class RegDevices {
         base, size, [p, base, read](kvr_addr a) { return read(*p, a - base); },
         [p, base, write](kvr_addr a, kvr_int32u v) { write(*p, a - base, v); }, name);
     return *p;
+  }
+
+  // The model at `base`; a missing one is a fault of the test or runner set-up.
+  Regs &At(kvr_addr base)
+  {
+    const auto it = all_.find(base);
+    if (it == all_.end()) {
+      std::fprintf(stderr, "no register model installed at 0x%08x\n", static_cast<unsigned>(base));
+      std::abort();
+    }
+    return *it->second;
+  }
+  Regs *Find(kvr_addr base)
+  {
+    const auto it = all_.find(base);
+    return (it == all_.end()) ? nullptr : it->second.get();
   }
 
   void Reset()

@@ -4,68 +4,99 @@
 
 namespace host::stm32 {
 namespace {
+using namespace ::stm32;
+
 RegDevices<UsartRegs> &Devices()
 {
   static RegDevices<UsartRegs> devices;
   return devices;
 }
 
-constexpr kvr_int32u kRxne = 1U << 5, kTc = 1U << 6, kTxe = 1U << 7;
-constexpr kvr_int32u kTe = 1U << 3;
+bool Receiving(const UsartRegs &u) { return u.Enabled() && (u.cr1 & USART_CR1_RE) != 0U; }
 
-struct Offsets {
-  kvr_addr cr1, cr2, cr3, brr, status, rdr, tdr;
-};
-Offsets Of(const UsartRegs &u)
+kvr_int32u Status(UsartRegs &u)
 {
-  return u.older_layout ? Offsets{0x0C, 0x10, 0x14, 0x08, 0x00, 0x04, 0x04} : Offsets{0x00, 0x04, 0x08, 0x0C, 0x1C, 0x24, 0x28};
+  if (u.rx.empty() && u.line_in && Receiving(u)) {
+    const int c = u.line_in();
+    if (c >= 0) u.rx.push_back(static_cast<kvr_int8u>(c));
+  }
+  const kvr_int32u tx = u.tdr_full ? 0U : (USART_SR_TXE | USART_SR_TC);
+  return tx | (u.rx.empty() ? 0U : USART_SR_RXNE);
 }
 
 kvr_int32u ReadReg(UsartRegs &u, kvr_addr off)
 {
-  const Offsets o = Of(u);
-  if (off == o.status) return kTxe | kTc | (u.rx.empty() ? 0U : kRxne);
-  if (off == o.rdr) {
-    if (u.rx.empty()) return 0U;
+  const tUsartLayout &l = *u.layout;
+  if (off == l.STATUS) return Status(u);
+  if (off == l.RDR) {
+    if (u.rx.empty()) return 0U;  // the data register keeps its last value; 0 will do here
     const kvr_int8u c = u.rx.front();
     u.rx.pop_front();
     return c;
   }
-  if (off == o.cr1) return u.cr1;
-  if (off == o.cr2) return u.cr2;
-  if (off == o.cr3) return u.cr3;
-  if (off == o.brr) return u.brr;
-  if (!u.older_layout && off == 0x2CU) return u.presc;
+  if (off == l.CR1) return u.cr1;
+  if (off == l.CR2) return u.cr2;
+  if (off == l.CR3) return u.cr3;
+  if (off == l.BRR) return u.brr;
+  if (l.has_presc && off == USART_PRESC) return u.presc;
   return 0U;
+}
+
+void Transmit(UsartRegs &u, kvr_int8u c)
+{
+  if (!u.Enabled() || (u.cr1 & USART_CR1_TE) == 0U) {
+    u.lost_writes++;
+    return;
+  }
+  if (u.tdr_full) u.overwritten++;
+  if (u.stuck) {
+    u.tdr = c;
+    u.tdr_full = true;
+  } else {
+    u.Put(c);
+  }
 }
 
 void WriteReg(UsartRegs &u, kvr_addr off, kvr_int32u v)
 {
-  const Offsets o = Of(u);
-  if (off == o.tdr) {
-    if (u.Enabled() && (u.cr1 & kTe) != 0U) {
-      u.tx.push_back(static_cast<kvr_int8u>(v));
-    } else {
-      u.lost_writes++;
-    }
+  const tUsartLayout &l = *u.layout;
+  if (off == l.TDR) {
+    Transmit(u, static_cast<kvr_int8u>(v));
     return;
   }
-  if (off == o.cr1) u.cr1 = v;
-  if (off == o.cr2) u.cr2 = v;
-  if (off == o.cr3) u.cr3 = v;
-  if (off == o.brr) u.brr = v;
-  if (!u.older_layout && off == 0x2CU) u.presc = v;
+  if (off == l.CR1) u.cr1 = v;
+  if (off == l.CR2) u.cr2 = v;
+  if (off == l.CR3) u.cr3 = v;
+  if (off == l.BRR) {
+    u.brr = v;
+    u.brr_writes++;
+  }
+  if (l.has_presc && off == USART_PRESC) u.presc = v;
 }
 }  // namespace
 
-bool UsartRegs::Enabled() const { return (cr1 & (older_layout ? (1U << 13) : 1U)) != 0U; }
+void UsartRegs::Unstick()
+{
+  stuck = false;
+  if (tdr_full) {
+    tdr_full = false;
+    Put(tdr);
+  }
+}
 
-UsartRegs &InstallUsartRegs(kvr_addr base, bool older_layout)
+void UsartRegs::Put(kvr_int8u c)
+{
+  tx.push_back(c);
+  if (line_out) line_out(c);
+}
+
+UsartRegs &InstallUsartRegs(kvr_addr base, const ::stm32::tUsartLayout &layout)
 {
   UsartRegs &u = Devices().Install(base, "USART", ReadReg, WriteReg);
-  u.older_layout = older_layout;
+  u.layout = &layout;
   return u;
 }
+UsartRegs &Usart(kvr_addr base) { return Devices().At(base); }
 void ResetUsartRegs() { Devices().Reset(); }
 
 }  // namespace host::stm32

@@ -44,6 +44,8 @@ class BoardHooks : public ::testing::Test {
     image_ = dir_ + "/sd.img";
     ASSERT_EQ(std::system(("mkfs.vfat -C " + image_ + " 4096 >/dev/null").c_str()), 0);
   }
+  // The volume is released with its test, so the next one never reaches a freed work area.
+  void TearDown() override { f_mount(nullptr, "0:", 0); }
   void AddFile(const std::string &name, const std::string &content)
   {
     const std::string local = dir_ + "/content";

@@ -16,8 +16,8 @@
 #include "can_frames.h"
 #include "can_udp.h"
 #include "fake_time.h"
-#include "host_bxcan.h"
 #include "host_rcc_clocks.h"
+#include "reg_family.h"
 
 namespace {
 
@@ -148,7 +148,8 @@ TEST(CanUdpLink, TransportAnswersARequestFromOutside)
 {
   Channel ch;
   ASSERT_NE(ch.port, 0) << "no free UDP port pair";
-  host::stm32::ResetBxCans();
+  host::stm32::ResetBxCanRegs();
+  host::stm32::InstallFamilyBxCan(CAN1_BASE);
   fake_time::Reset();
   host::stm32::Clocks().PCLK1_Frequency = 42000000U;
   CanInit();

@@ -1,6 +1,6 @@
-// The STM32 CAN transport of one family against the simulated bxCAN: bit timing from the
-// family's CAN clock, the acceptance filter, which frames are requests, and the bounded
-// transmit wait with and without an acknowledging node.
+// The STM32 CAN transport of one family on the chip's HAL CAN code against the bxCAN register
+// model: bit timing from the family's CAN clock, the acceptance filter, which frames are
+// requests, and the bounded transmit wait with and without an acknowledging node.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,23 +9,32 @@
 #include "boot.h"
 #include "can_frames.h"
 #include "fake_time.h"
-#include "host_bxcan.h"
 #include "host_rcc_clocks.h"
 #include "host_sim.h"
+#include "reg_family.h"
 
 namespace {
 
 using Bytes = std::vector<kvr_int8u>;
 using host::stm32::BxCan;
-using host::stm32::BxCanSim;
+using host::stm32::BxCanRegs;
 using host::stm32::CanFrame;
+using namespace stm32;
 
 constexpr bool kExtended = (((kvr_int32u)BOOT_COM_CAN_RX_MSG_ID) & 0x80000000U) != 0U;
 constexpr kvr_int32u kRxId = ((kvr_int32u)BOOT_COM_CAN_RX_MSG_ID) & 0x7FFFFFFFU;
 constexpr kvr_int32u kTxId = ((kvr_int32u)BOOT_COM_CAN_TX_MSG_ID) & 0x7FFFFFFFU;
 
-BxCanSim &Bus() { return BxCan(KVR_TEST_CAN_BASE); }
+BxCanRegs &Bus() { return BxCan(KVR_TEST_CAN_BASE); }
+// CAN1's model: the filter banks of both controllers.
+BxCanRegs &Filters() { return BxCan(CAN1_BASE); }
 
+// Fresh controllers in their reset state.
+void InstallControllers()
+{
+  host::stm32::ResetBxCanRegs();
+  host::stm32::InstallFamilyBxCan(KVR_TEST_CAN_BASE);
+}
 
 // The request buffer with guard bytes behind the transport's 8.
 kvr_int8u request[8 + 8];
@@ -52,7 +61,7 @@ class Stm32Can : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    host::stm32::ResetBxCans();
+    InstallControllers();
     fake_time::Reset();
     host::stm32::Clocks() = {};
     host::stm32::Clocks().PCLK1_Frequency = KVR_TEST_CAN_PCLK1_HZ;
@@ -70,39 +79,41 @@ struct ClockCase {
 TEST_F(Stm32Can, BitTimingFromTheFamilysCanClock)
 {
   for (const ClockCase &c : std::vector<ClockCase>{KVR_TEST_CAN_CLOCKS}) {
-    host::stm32::ResetBxCans();
+    InstallControllers();
     host::stm32::Clocks().PCLK1_Frequency = c.pclk1_hz;
     CanInit();
-    const CAN_InitTypeDef &init = Bus().init;
-    EXPECT_EQ(init.Prescaler, c.prescaler) << c.pclk1_hz;
-    EXPECT_EQ(init.TimeSeg1, (c.tseg1 - 1U) << 16) << c.pclk1_hz;
-    EXPECT_EQ(init.TimeSeg2, (c.tseg2 - 1U) << 20) << c.pclk1_hz;
-    EXPECT_EQ(init.SyncJumpWidth, CAN_SJW_1TQ);
-    EXPECT_EQ(init.Mode, CAN_MODE_NORMAL);
-    EXPECT_EQ(init.AutoRetransmission, KVR_TEST_CAN_RETRANSMISSION ? ENABLE : DISABLE);
-    EXPECT_EQ(init.TimeTriggeredMode | init.AutoBusOff | init.AutoWakeUp | init.ReceiveFifoLocked |
-                  init.TransmitFifoPriority,
-              DISABLE);
-    EXPECT_TRUE(Bus().started);
+    const kvr_int32u btr = Bus().btr;
+    EXPECT_EQ((btr & CAN_BTR_BRP) + 1U, c.prescaler) << c.pclk1_hz;
+    EXPECT_EQ((btr >> CAN_BTR_TS1_SHIFT) & 0xFU, c.tseg1 - 1U) << c.pclk1_hz;
+    EXPECT_EQ((btr >> CAN_BTR_TS2_SHIFT) & 0x7U, c.tseg2 - 1U) << c.pclk1_hz;
+    EXPECT_EQ((btr >> CAN_BTR_SJW_SHIFT) & 0x3U, 0U);              // one quantum
+    EXPECT_EQ(btr & (CAN_BTR_LBKM | CAN_BTR_SILM), 0U);            // normal mode
+    EXPECT_EQ((Bus().mcr & CAN_MCR_NART) == 0U, KVR_TEST_CAN_RETRANSMISSION != 0);
+    EXPECT_EQ(Bus().mcr & (CAN_MCR_TTCM | CAN_MCR_ABOM | CAN_MCR_AWUM | CAN_MCR_RFLM | CAN_MCR_TXFP), 0U);
+    EXPECT_TRUE(Bus().Started());
   }
 }
 
 #if (KVR_TEST_CAN_FIXED_CLOCK == 0)
 TEST_F(Stm32Can, ClockWithoutExactTimingReachesAssertion)
 {
-  host::stm32::ResetBxCans();
+  InstallControllers();
   host::stm32::Clocks().PCLK1_Frequency = 1000000U;
   EXPECT_THROW(CanInit(), host::AssertionFailed);
-  EXPECT_EQ(Bus().init_calls, 0);
+  // The controller was never touched.
+  EXPECT_EQ(Bus().mcr, CAN_MCR_RESET_VALUE);
+  EXPECT_EQ(Bus().btr, CAN_BTR_RESET_VALUE);
 }
 #endif
 
 TEST_F(Stm32Can, FilterComparesIdentifierAndTypeNotRtr)
 {
-  ASSERT_EQ(Bus().filter_calls.size(), 1U);
-  const CAN_FilterTypeDef &f = Bus().filter_calls[0];
-  const kvr_int32u id = (f.FilterIdHigh << 16) | f.FilterIdLow;
-  const kvr_int32u mask = (f.FilterMaskIdHigh << 16) | f.FilterMaskIdLow;
+  // One bank set up and active: this board's, 32-bit identifier and mask for FIFO 0.
+  const BxCanRegs &f = Filters();
+  const kvr_int32u bank = KVR_TEST_CAN_BANK;
+  ASSERT_EQ(f.fa1r, 1U << bank);
+  const kvr_int32u id = f.bank[bank][0];
+  const kvr_int32u mask = f.bank[bank][1];
   if (kExtended) {
     EXPECT_EQ(id, (kRxId << 3) | 0x4U);
     EXPECT_EQ(mask, 0xFFFFFFFCU);
@@ -110,12 +121,11 @@ TEST_F(Stm32Can, FilterComparesIdentifierAndTypeNotRtr)
     EXPECT_EQ(id, kRxId << 21);
     EXPECT_EQ(mask, 0xFFE00004U);
   }
-  EXPECT_EQ(f.FilterBank, KVR_TEST_CAN_BANK);
-  EXPECT_EQ(f.SlaveStartFilterBank, 14U);
-  EXPECT_EQ(f.FilterFIFOAssignment, CAN_FILTER_FIFO0);
-  EXPECT_EQ(f.FilterMode, CAN_FILTERMODE_IDMASK);
-  EXPECT_EQ(f.FilterScale, CAN_FILTERSCALE_32BIT);
-  EXPECT_EQ(f.FilterActivation, CAN_FILTER_ENABLE);
+  EXPECT_EQ((f.fmr & CAN_FMR_CAN2SB) >> CAN_FMR_CAN2SB_SHIFT, 14U);
+  EXPECT_EQ((f.ffa1r >> bank) & 1U, 0U);  // FIFO 0
+  EXPECT_EQ((f.fm1r >> bank) & 1U, 0U);   // identifier and mask
+  EXPECT_EQ((f.fs1r >> bank) & 1U, 1U);   // 32-bit
+  EXPECT_EQ(f.fmr & CAN_FMR_FINIT, 0U);   // filters back in use
 }
 
 struct BusCase {
@@ -148,7 +158,7 @@ TEST_F(Stm32Can, OnlyDataFramesWithTheRequestIdentifierAndTypeAreRequests)
     }
     Bus().PushFifo0(c.frame);
     EXPECT_EQ(Poll(), c.delivered_len) << c.what << " (driver)";
-    EXPECT_TRUE(Bus().fifo0.empty()) << c.what << ": every frame is taken out";
+    EXPECT_TRUE(Bus().Fifo0().empty()) << c.what << ": every frame is taken out";
   }
 }
 
@@ -225,14 +235,14 @@ TEST_F(Stm32Can, TransmitWaitWithoutAcknowledgement)
     EXPECT_GE(fake_time::now, 50U);
     EXPECT_LE(fake_time::now, 54U);
     EXPECT_GE(fake_time::cop_calls, 50);
-    EXPECT_TRUE(Bus().mailbox[0].pending);
+    EXPECT_TRUE(Bus().pending[0]);
     Bus().AckArrives();
     EXPECT_EQ(Bus().sent.size(), 1U);
   } else {
     // A single attempt empties the mailbox and ends the wait at once.
     EXPECT_LE(fake_time::now, 2U);
     EXPECT_EQ(Bus().failed.size(), 1U);
-    EXPECT_FALSE(Bus().mailbox[0].pending);
+    EXPECT_FALSE(Bus().pending[0]);
   }
 }
 

@@ -10,8 +10,7 @@
 #include "fake_time.h"
 #include "host_rcc_clocks.h"
 #include "host_sim.h"
-#include "reg_bxcan.h"
-#include "reg_usart.h"
+#include "reg_family.h"
 #include "stm32_hal_can.h"
 
 namespace {
@@ -19,7 +18,10 @@ namespace {
 using Bytes = std::vector<kvr_int8u>;
 using namespace host::stm32;
 
-constexpr bool kOlderLayout = KVR_TEST_OLDER_USART != 0;
+static_assert((KVR_TEST_OLDER_USART != 0) == KVR_STM32_USART_SR_LAYOUT, "the family's USART layout");
+#if (BOOT_COM_CAN_ENABLE > 0)
+static_assert((KVR_TEST_TWO_CONTROLLERS != 0) == KVR_STM32_HAS_CAN2, "the family's CAN controllers");
+#endif
 kvr_int8u request[BOOT_COM_RS232_RX_MAX_DATA];
 
 class Stm32Chip : public ::testing::Test {
@@ -31,7 +33,7 @@ class Stm32Chip : public ::testing::Test {
     Clocks() = {};
     Clocks().PCLK1_Frequency = KVR_TEST_PCLK1_HZ;
     Clocks().PCLK2_Frequency = KVR_TEST_PCLK2_HZ;
-    usart = &InstallUsartRegs(KVR_TEST_USART_BASE, kOlderLayout);
+    usart = &InstallFamilyUsart(KVR_TEST_USART_BASE);
   }
   void TearDown() override { ResetUsartRegs(); }
   UsartRegs *usart = nullptr;
@@ -72,8 +74,8 @@ class Stm32ChipCan : public Stm32Chip {
   {
     Stm32Chip::SetUp();
     ResetBxCanRegs();
-    can1 = &InstallBxCanRegs(CAN1_BASE);
-    can = (KVR_TEST_CAN_BASE == CAN1_BASE) ? can1 : &InstallBxCanRegs(KVR_TEST_CAN_BASE);
+    can = &InstallFamilyBxCan(KVR_TEST_CAN_BASE);
+    can1 = &BxCan(CAN1_BASE);
   }
   void TearDown() override
   {
@@ -105,13 +107,14 @@ TEST_F(Stm32ChipCan, ControllerGetsTimingFilterAndCarriesFrames)
 
   static kvr_int8u response[8] = {0xFF, 1, 2, 3, 4, 5, 6, 7};
   CanTransmitPacket(response, 8U);
+  // The frame left; the mailbox registers still hold what the driver wrote.
   ASSERT_EQ(can->sent.size(), 1U);
-  EXPECT_EQ(can->sent[0][0], 0xFC200000U);
-  EXPECT_EQ(can->sent[0][1] & 0xFU, 8U);
-  EXPECT_EQ(can->sent[0][2], 0x030201FFU);
-  EXPECT_EQ(can->sent[0][3], 0x07060504U);
+  EXPECT_EQ(can->mailbox[0][0], 0xFC200000U);
+  EXPECT_EQ(can->mailbox[0][1] & 0xFU, 8U);
+  EXPECT_EQ(can->mailbox[0][2], 0x030201FFU);
+  EXPECT_EQ(can->mailbox[0][3], 0x07060504U);
 
-  can->fifo0.push_back({0x667U << 21, 2U, 0x000000FFU, 0U});
+  can->PushFifo(0U, {0x667U << 21, 2U, 0x000000FFU, 0U});
   kvr_int8u *rx = request;
   std::memset(rx, 0xEE, 8);
 #if (BOOT_CORE_VERSION_1_4_0 > 0)
@@ -123,7 +126,7 @@ TEST_F(Stm32ChipCan, ControllerGetsTimingFilterAndCarriesFrames)
 #endif
   EXPECT_EQ(rx[0], 0xFFU);
   EXPECT_EQ(rx[1], 0x00U);
-  EXPECT_TRUE(can->fifo0.empty());
+  EXPECT_TRUE(can->Fifo0().empty());
 }
 
 TEST_F(Stm32ChipCan, ControllerThatCannotLeaveInitialisationStaysSilent)
@@ -137,7 +140,7 @@ TEST_F(Stm32ChipCan, ControllerThatCannotLeaveInitialisationStaysSilent)
   CanTransmitPacket(response, 1U);
   EXPECT_TRUE(can->sent.empty());
   EXPECT_LE(fake_time::now - before, 1U);  // refused at once, no wait
-  can->fifo0.push_back({0x667U << 21, 2U, 0x000000FFU, 0U});
+  can->PushFifo(0U, {0x667U << 21, 2U, 0x000000FFU, 0U});
 #if (BOOT_CORE_VERSION_1_4_0 > 0)
   EXPECT_EQ(CanReceivePacket(request), KVR_FALSE);
 #else

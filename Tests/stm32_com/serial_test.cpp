@@ -1,5 +1,6 @@
-// The STM32 serial transport of one family against the simulated USART: set-up, framing
-// through the driver, the bounded byte wait and the length assertion.
+// The STM32 serial transport of one family on the chip's LL USART code against the USART
+// register model: set-up, framing through the driver, the bounded byte wait and the length
+// assertion.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,20 +9,25 @@
 #include "boot.h"
 #include "fake_time.h"
 #include "host_sim.h"
-#include "host_usart.h"
+#include "host_rcc_clocks.h"
+#include "reg_family.h"
 
 namespace {
 
 using Bytes = std::vector<kvr_int8u>;
 using host::stm32::Usart;
-using host::stm32::UsartSim;
+using host::stm32::UsartRegs;
+using namespace stm32;
+
+// The USART's kernel clock: 57600 bit/s divide it exactly.
+constexpr kvr_int32u kKernelHz = 36000000U;
 
 // The request buffer of the core with guard bytes behind it; static, as its address becomes
 // a kvr_addr in the driver's copy.
 constexpr std::size_t kGuard = 16;
 kvr_int8u request[BOOT_COM_RS232_RX_MAX_DATA + kGuard];
 
-UsartSim &Line() { return Usart(KVR_TEST_USART_BASE); }
+UsartRegs &Line() { return Usart(KVR_TEST_USART_BASE); }
 
 // One poll of the driver; the packet and its length when one was delivered.
 bool Poll(Bytes *packet, std::size_t expected_len)
@@ -46,7 +52,11 @@ class Stm32Serial : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    host::stm32::ResetUsarts();
+    host::stm32::ResetUsartRegs();
+    host::stm32::InstallFamilyUsart(KVR_TEST_USART_BASE);
+    host::stm32::Clocks() = {};
+    host::stm32::Clocks().PCLK1_Frequency = kKernelHz;
+    host::stm32::Clocks().PCLK2_Frequency = kKernelHz;
     fake_time::Reset();
     Rs232Init();
     // Whatever an earlier test left half received is dropped at the first idle poll.
@@ -59,15 +69,25 @@ class Stm32Serial : public ::testing::Test {
 
 TEST_F(Stm32Serial, InitSetsBaudAndDirectionOnTheBoardsUsartOnly)
 {
-  const UsartSim &u = Line();
-  EXPECT_EQ(u.init_calls, 1);
-  EXPECT_TRUE(u.enabled);
-  EXPECT_EQ(u.init.BaudRate, 57600U);
-  EXPECT_EQ(u.init.TransferDirection, LL_USART_DIRECTION_TX_RX);
-  EXPECT_EQ(u.init.DataWidth | u.init.StopBits | u.init.Parity | u.init.HardwareFlowControl |
-                u.init.OverSampling | u.init.PrescalerValue,
-            0U);
-  EXPECT_EQ(u.async_mode_calls, KVR_TEST_ASYNC_MODE ? 1 : 0);
+  // Once more on a USART left in synchronous, LIN, smartcard, IrDA and half-duplex modes:
+  // only the F1 port clears them.
+  UsartRegs &u = host::stm32::InstallFamilyUsart(KVR_TEST_USART_BASE);
+  const kvr_int32u cr2_modes = USART_CR2_LINEN | USART_CR2_CLKEN;
+  const kvr_int32u cr3_modes = USART_CR3_SCEN | USART_CR3_IREN | USART_CR3_HDSEL;
+  u.cr2 = cr2_modes;
+  u.cr3 = cr3_modes;
+  Rs232Init();
+  EXPECT_EQ(u.brr_writes, 1);
+  EXPECT_TRUE(u.Enabled());
+  EXPECT_EQ(u.brr, kKernelHz / 57600U);
+  EXPECT_EQ(u.cr1 & (USART_CR1_TE | USART_CR1_RE), USART_CR1_TE | USART_CR1_RE);
+  // 8 data bits, 1 stop bit, no parity, no flow control, 16-fold oversampling, prescaler 1.
+  EXPECT_EQ(u.cr1 & (USART_CR1_M0 | USART_CR1_M1 | USART_CR1_PCE | USART_CR1_PS | USART_CR1_OVER8), 0U);
+  EXPECT_EQ(u.cr2 & USART_CR2_STOP, 0U);
+  EXPECT_EQ(u.cr3 & (USART_CR3_RTSE | USART_CR3_CTSE), 0U);
+  EXPECT_EQ(u.presc, 0U);
+  EXPECT_EQ(u.cr2 & cr2_modes, KVR_TEST_ASYNC_MODE ? 0U : cr2_modes);
+  EXPECT_EQ(u.cr3 & cr3_modes, KVR_TEST_ASYNC_MODE ? 0U : cr3_modes);
 }
 
 TEST_F(Stm32Serial, FramesThroughTheDriverWithResynchronisation)

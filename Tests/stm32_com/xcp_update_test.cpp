@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "boot.h"
-#include "host_bxcan.h"
 #include "host_rcc_clocks.h"
 #include "host_sim.h"
-#include "host_usart.h"
 #include "nor_flash.h"
+#include "reg_family.h"
 #include "stm32_sim.h"
 
 namespace {
@@ -48,7 +47,7 @@ struct Link {
 };
 
 struct SerialLink : Link {
-  host::stm32::UsartSim &u = host::stm32::Usart(KVR_TEST_USART_BASE);
+  host::stm32::UsartRegs &u = host::stm32::Usart(KVR_TEST_USART_BASE);
   std::size_t taken = 0;
   void Send(const Bytes &p) override
   {
@@ -69,7 +68,7 @@ struct SerialLink : Link {
 
 #if (BOOT_COM_CAN_ENABLE > 0)
 struct CanLink : Link {
-  host::stm32::BxCanSim &c = host::stm32::BxCan(KVR_TEST_CAN_BASE);
+  host::stm32::BxCanRegs &c = host::stm32::BxCan(KVR_TEST_CAN_BASE);
   std::size_t taken = 0;
   void Send(const Bytes &p) override
   {
@@ -101,9 +100,11 @@ class XcpUpdate : public ::testing::Test {
     flash_ = std::make_unique<host::NorFlash>(host::stm32::ChipFlash(KVR_BOARD_FLASH_KB), "flash");
     host::stm32::Install(flash_.get(), KVR_BOARD_FLASH_KB);
     host::MapMemory(0x20000000U, sizeof ram, ram, "ram");
-    host::stm32::ResetUsarts();
+    host::stm32::ResetUsartRegs();
+    host::stm32::InstallFamilyUsart(KVR_TEST_USART_BASE);
 #if (BOOT_COM_CAN_ENABLE > 0)
-    host::stm32::ResetBxCans();
+    host::stm32::ResetBxCanRegs();
+    host::stm32::InstallFamilyBxCan(KVR_TEST_CAN_BASE);
 #endif
     host::stm32::Clocks() = {};
     host::stm32::Clocks().PCLK1_Frequency = KVR_TEST_PCLK1_HZ;

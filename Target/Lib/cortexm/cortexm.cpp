@@ -11,11 +11,11 @@ void CmIrqEnable(void)
   __asm volatile("cpsie i" ::: "memory");
 }
 
-kvr_bool CmIrqMasked(void)
+bool CmIrqMasked(void)
 {
   kvr_int32u primask;
   __asm volatile("mrs %0, primask" : "=r"(primask));
-  return ((primask & 1U) != 0U) ? KVR_TRUE : KVR_FALSE;
+  return (primask & 1U) != 0U;
 }
 
 void CmSystemReset(void)

@@ -2,7 +2,6 @@
 #ifndef KVR_CORTEXM_H
 #define KVR_CORTEXM_H
 
-#include "kvr_types.h"
 #include "kvr_mem.h"
 
 namespace cm {
@@ -32,7 +31,7 @@ inline void SetReg(kvr_addr addr, kvr_int32u value) { MemWrite32(addr, value); }
 void CmIrqDisable(void);
 void CmIrqEnable(void);
 /* True while interrupts are masked. */
-kvr_bool CmIrqMasked(void);
+bool CmIrqMasked(void);
 /* Requests a system reset; does not return. */
 [[noreturn]] void CmSystemReset(void);
 /* Calls the program entry at `entry` (a Thumb address); returns only on the host, never on

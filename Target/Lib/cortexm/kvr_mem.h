@@ -5,7 +5,7 @@
 #ifndef KVR_MEM_H
 #define KVR_MEM_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 #if defined(KVR_HOST_BUILD)
 

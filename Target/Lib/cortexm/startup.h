@@ -3,7 +3,7 @@
 #ifndef KVR_STARTUP_H
 #define KVR_STARTUP_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 extern "C" {
 /* Placed by cmake/cortexm.ld. */

@@ -4,7 +4,7 @@
 #ifndef KVR_VECTOR_TABLE_H
 #define KVR_VECTOR_TABLE_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 using tCmVector = void (*)(void);
 

@@ -1,5 +1,5 @@
-/* The STM32 families the ports serve. A port folder's family.h sets KVR_STM32_FAMILY to one
- * of these before any HAL header is included. */
+/* The STM32 families the ports serve. The build passes the family of a port as the compile
+ * definition KVR_STM32_FAMILY, set to one of these (cmake: kvr_stm32_family). */
 #ifndef KVR_STM32_FAMILY_H
 #define KVR_STM32_FAMILY_H
 
@@ -11,5 +11,16 @@
 #define KVR_STM32_F4 (5)
 #define KVR_STM32_L4 (6)
 #define KVR_STM32_F7 (7)
+
+#ifndef KVR_STM32_FAMILY
+#error "KVR_STM32_FAMILY is not set (the build passes it for the port's family)"
+#endif
+
+/* Families whose USARTs have the older register layout (SR, DR; stm32_usart_regs.h). */
+#define KVR_STM32_USART_SR_LAYOUT \
+  ((KVR_STM32_FAMILY == KVR_STM32_F1) || (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4))
+/* Families with two bxCAN controllers, CAN1 and CAN2, sharing 28 filter banks. */
+#define KVR_STM32_HAS_CAN2 \
+  ((KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7))
 
 #endif /* KVR_STM32_FAMILY_H */

@@ -1,30 +1,17 @@
 /* HAL CAN calls on the bxCAN registers. The filter banks live in CAN1 and serve CAN2 from
  * the slave start bank on; only the chips with two controllers (F2, F4, F7) have that field.
  * Mode changes wait at most CAN_MODE_TIMEOUT_MS by HAL_GetTick. */
-#include "family.h"
 #include "kvr_mem.h"
+#include "stm32_family.h"
+#include "stm32_bxcan_regs.h"
 #include "stm32_hal_can.h"
 
 namespace {
-constexpr bool kTwoControllers = (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) ||
-                                 (KVR_STM32_FAMILY == KVR_STM32_F7);
+using namespace stm32;
+
+constexpr bool kTwoControllers = KVR_STM32_HAS_CAN2;
 constexpr uint32_t kModeTimeoutMs = 10U;
-constexpr uint32_t kBanks = kTwoControllers ? 28U : 14U;
-
-/* Register offsets. */
-constexpr kvr_addr kMcr = 0x000U, kMsr = 0x004U, kTsr = 0x008U, kRf0r = 0x00CU, kBtr = 0x01CU;
-constexpr kvr_addr kTxMailbox = 0x180U, kRxFifo0 = 0x1B0U; /* TIR/RIR, TDTR/RDTR, TDLR/RDLR, TDHR/RDHR */
-constexpr kvr_addr kFmr = 0x200U, kFm1r = 0x204U, kFs1r = 0x20CU, kFfa1r = 0x214U, kFa1r = 0x21CU;
-constexpr kvr_addr kFilterBank = 0x240U; /* FR1, FR2 per bank, 8 bytes apart */
-
-constexpr uint32_t kMcrInrq = 1U << 0, kMcrSleep = 1U << 1, kMcrTxfp = 1U << 2, kMcrRflm = 1U << 3;
-constexpr uint32_t kMcrNart = 1U << 4, kMcrAwum = 1U << 5, kMcrAbom = 1U << 6, kMcrTtcm = 1U << 7;
-constexpr uint32_t kMsrInak = 1U << 0, kMsrSlak = 1U << 1;
-constexpr uint32_t kTsrTme0 = 1U << 26;
-constexpr uint32_t kRf0rFmp0 = 3U << 0, kRf0rRfom0 = 1U << 5;
-constexpr uint32_t kTirTxrq = 1U << 0;
-constexpr uint32_t kTdtrTgt = 1U << 8;
-constexpr uint32_t kFmrFinit = 1U << 0, kFmrCan2sb = 0x3FU << 8;
+constexpr uint32_t kBanks = kTwoControllers ? CAN_FILTER_BANKS_DUAL : CAN_FILTER_BANKS_SINGLE;
 
 kvr_addr Base(const CAN_HandleTypeDef *h) { return static_cast<kvr_addr>(reinterpret_cast<uintptr_t>(h->Instance)); }
 uint32_t Read(kvr_addr addr) { return MemRead32(addr); }
@@ -35,13 +22,16 @@ void Modify(kvr_addr addr, uint32_t clear, uint32_t set) { Write(addr, (Read(add
 bool WaitStatus(kvr_addr base, uint32_t mask, uint32_t value)
 {
   const uint32_t start = HAL_GetTick();
-  while ((Read(base + kMsr) & mask) != value) {
+  while ((Read(base + CAN_MSR) & mask) != value) {
     if ((uint32_t)(HAL_GetTick() - start) > kModeTimeoutMs) {
       return false;
     }
   }
   return true;
 }
+
+/* A filter register from the HAL's two 16-bit fields. */
+uint32_t Halves(uint32_t high, uint32_t low) { return ((high & 0xFFFFU) << 16) | (low & 0xFFFFU); }
 
 uint32_t Bit(FunctionalState on, uint32_t bit) { return (on == ENABLE) ? bit : 0U; }
 
@@ -58,17 +48,17 @@ HAL_StatusTypeDef HAL_CAN_Init(CAN_HandleTypeDef *hcan)
   }
   const kvr_addr base = Base(hcan);
   /* Out of sleep and into initialisation in one store. */
-  Modify(base + kMcr, kMcrSleep, kMcrInrq);
-  if (!WaitStatus(base, kMsrInak | kMsrSlak, kMsrInak)) {
+  Modify(base + CAN_MCR, CAN_MCR_SLEEP, CAN_MCR_INRQ);
+  if (!WaitStatus(base, CAN_MSR_INAK | CAN_MSR_SLAK, CAN_MSR_INAK)) {
     hcan->State = HAL_CAN_STATE_ERROR;
     return HAL_ERROR;
   }
   const CAN_InitTypeDef &init = hcan->Init;
-  Modify(base + kMcr, kMcrTtcm | kMcrAbom | kMcrAwum | kMcrNart | kMcrRflm | kMcrTxfp,
-         Bit(init.TimeTriggeredMode, kMcrTtcm) | Bit(init.AutoBusOff, kMcrAbom) | Bit(init.AutoWakeUp, kMcrAwum) |
-             ((init.AutoRetransmission == ENABLE) ? 0U : kMcrNart) | Bit(init.ReceiveFifoLocked, kMcrRflm) |
-             Bit(init.TransmitFifoPriority, kMcrTxfp));
-  Write(base + kBtr, init.Mode | init.SyncJumpWidth | init.TimeSeg1 | init.TimeSeg2 | ((init.Prescaler - 1U) & 0x3FFU));
+  Modify(base + CAN_MCR, CAN_MCR_TTCM | CAN_MCR_ABOM | CAN_MCR_AWUM | CAN_MCR_NART | CAN_MCR_RFLM | CAN_MCR_TXFP,
+         Bit(init.TimeTriggeredMode, CAN_MCR_TTCM) | Bit(init.AutoBusOff, CAN_MCR_ABOM) | Bit(init.AutoWakeUp, CAN_MCR_AWUM) |
+             ((init.AutoRetransmission == ENABLE) ? 0U : CAN_MCR_NART) | Bit(init.ReceiveFifoLocked, CAN_MCR_RFLM) |
+             Bit(init.TransmitFifoPriority, CAN_MCR_TXFP));
+  Write(base + CAN_BTR, init.Mode | init.SyncJumpWidth | init.TimeSeg1 | init.TimeSeg2 | ((init.Prescaler - 1U) & CAN_BTR_BRP));
   hcan->ErrorCode = 0U;
   hcan->State = HAL_CAN_STATE_READY;
   return HAL_OK;
@@ -81,24 +71,24 @@ HAL_StatusTypeDef HAL_CAN_ConfigFilter(CAN_HandleTypeDef *hcan, const CAN_Filter
   }
   const kvr_addr can1 = CAN1_BASE;
   const uint32_t bit = 1U << filter->FilterBank;
-  Modify(can1 + kFmr, 0U, kFmrFinit);
+  Modify(can1 + CAN_FMR, 0U, CAN_FMR_FINIT);
   if (kTwoControllers) {
-    Modify(can1 + kFmr, kFmrCan2sb, (filter->SlaveStartFilterBank << 8) & kFmrCan2sb);
+    Modify(can1 + CAN_FMR, CAN_FMR_CAN2SB, (filter->SlaveStartFilterBank << CAN_FMR_CAN2SB_SHIFT) & CAN_FMR_CAN2SB);
   }
-  Modify(can1 + kFa1r, bit, 0U);
-  Modify(can1 + kFs1r, bit, (filter->FilterScale == CAN_FILTERSCALE_32BIT) ? bit : 0U);
-  const kvr_addr bank = can1 + kFilterBank + (8U * filter->FilterBank);
+  Modify(can1 + CAN_FA1R, bit, 0U);
+  Modify(can1 + CAN_FS1R, bit, (filter->FilterScale == CAN_FILTERSCALE_32BIT) ? bit : 0U);
+  const kvr_addr bank = can1 + CAN_FILTER_BANK + (CAN_FILTER_BANK_SIZE * filter->FilterBank);
   if (filter->FilterScale == CAN_FILTERSCALE_32BIT) {
-    Write(bank, ((filter->FilterIdHigh & 0xFFFFU) << 16) | (filter->FilterIdLow & 0xFFFFU));
-    Write(bank + 4U, ((filter->FilterMaskIdHigh & 0xFFFFU) << 16) | (filter->FilterMaskIdLow & 0xFFFFU));
+    Write(bank + CAN_FR1, Halves(filter->FilterIdHigh, filter->FilterIdLow));
+    Write(bank + CAN_FR2, Halves(filter->FilterMaskIdHigh, filter->FilterMaskIdLow));
   } else {
-    Write(bank, ((filter->FilterMaskIdLow & 0xFFFFU) << 16) | (filter->FilterIdLow & 0xFFFFU));
-    Write(bank + 4U, ((filter->FilterMaskIdHigh & 0xFFFFU) << 16) | (filter->FilterIdHigh & 0xFFFFU));
+    Write(bank + CAN_FR1, Halves(filter->FilterMaskIdLow, filter->FilterIdLow));
+    Write(bank + CAN_FR2, Halves(filter->FilterMaskIdHigh, filter->FilterIdHigh));
   }
-  Modify(can1 + kFm1r, bit, (filter->FilterMode == CAN_FILTERMODE_IDLIST) ? bit : 0U);
-  Modify(can1 + kFfa1r, bit, (filter->FilterFIFOAssignment == CAN_FILTER_FIFO0) ? 0U : bit);
-  Modify(can1 + kFa1r, 0U, (filter->FilterActivation == CAN_FILTER_ENABLE) ? bit : 0U);
-  Modify(can1 + kFmr, kFmrFinit, 0U);
+  Modify(can1 + CAN_FM1R, bit, (filter->FilterMode == CAN_FILTERMODE_IDLIST) ? bit : 0U);
+  Modify(can1 + CAN_FFA1R, bit, (filter->FilterFIFOAssignment == CAN_FILTER_FIFO0) ? 0U : bit);
+  Modify(can1 + CAN_FA1R, 0U, (filter->FilterActivation == CAN_FILTER_ENABLE) ? bit : 0U);
+  Modify(can1 + CAN_FMR, CAN_FMR_FINIT, 0U);
   return HAL_OK;
 }
 
@@ -109,9 +99,9 @@ HAL_StatusTypeDef HAL_CAN_Start(CAN_HandleTypeDef *hcan)
   }
   const kvr_addr base = Base(hcan);
   hcan->State = HAL_CAN_STATE_LISTENING;
-  Modify(base + kMcr, kMcrInrq, 0U);
+  Modify(base + CAN_MCR, CAN_MCR_INRQ, 0U);
   /* Leaving initialisation needs 11 recessive bits: without a bus this times out. */
-  if (!WaitStatus(base, kMsrInak, 0U)) {
+  if (!WaitStatus(base, CAN_MSR_INAK, 0U)) {
     hcan->State = HAL_CAN_STATE_ERROR;
     return HAL_ERROR;
   }
@@ -125,30 +115,30 @@ HAL_StatusTypeDef HAL_CAN_AddTxMessage(CAN_HandleTypeDef *hcan, const CAN_TxHead
     return HAL_ERROR;
   }
   const kvr_addr base = Base(hcan);
-  const uint32_t tsr = Read(base + kTsr);
-  if ((tsr & (7U * kTsrTme0)) == 0U) {
+  const uint32_t tsr = Read(base + CAN_TSR);
+  if ((tsr & CAN_TSR_TME) == 0U) {
     return HAL_ERROR; /* all three mailboxes busy */
   }
-  const uint32_t m = (tsr >> 24) & 3U; /* the next free mailbox */
-  if (m > 2U) {
+  const uint32_t m = (tsr & CAN_TSR_CODE) >> CAN_TSR_CODE_SHIFT; /* the next free mailbox */
+  if (m >= CAN_TX_MAILBOXES) {
     return HAL_ERROR;
   }
   *mailbox = 1U << m;
-  const kvr_addr mb = base + kTxMailbox + (0x10U * m);
-  const uint32_t id = (header->IDE == CAN_ID_EXT) ? (((header->ExtId & 0x1FFFFFFFU) << 3) | CAN_ID_EXT)
-                                                  : ((header->StdId & 0x7FFU) << 21);
-  Write(mb, id | (header->RTR & CAN_RTR_REMOTE));
-  Write(mb + 4U, (header->DLC & 0xFU) | Bit(header->TransmitGlobalTime, kTdtrTgt));
-  Write(mb + 8U, (uint32_t)data[0] | ((uint32_t)data[1] << 8) | ((uint32_t)data[2] << 16) | ((uint32_t)data[3] << 24));
-  Write(mb + 12U, (uint32_t)data[4] | ((uint32_t)data[5] << 8) | ((uint32_t)data[6] << 16) | ((uint32_t)data[7] << 24));
-  Modify(mb, 0U, kTirTxrq);
+  const kvr_addr mb = base + CAN_TX_MAILBOX + (CAN_MAILBOX_SIZE * m);
+  const uint32_t id = (header->IDE == CAN_ID_EXT) ? (((header->ExtId & CAN_EXID_MAX) << CAN_TIR_EXID_SHIFT) | CAN_TIR_IDE)
+                                                  : ((header->StdId & CAN_STID_MAX) << CAN_TIR_STID_SHIFT);
+  Write(mb + CAN_TIR, id | (header->RTR & CAN_TIR_RTR));
+  Write(mb + CAN_TDTR, (header->DLC & CAN_TDTR_DLC) | Bit(header->TransmitGlobalTime, CAN_TDTR_TGT));
+  Write(mb + CAN_TDLR, (uint32_t)data[0] | ((uint32_t)data[1] << 8) | ((uint32_t)data[2] << 16) | ((uint32_t)data[3] << 24));
+  Write(mb + CAN_TDHR, (uint32_t)data[4] | ((uint32_t)data[5] << 8) | ((uint32_t)data[6] << 16) | ((uint32_t)data[7] << 24));
+  Modify(mb + CAN_TIR, 0U, CAN_TIR_TXRQ);
   return HAL_OK;
 }
 
 uint32_t HAL_CAN_IsTxMessagePending(CAN_HandleTypeDef *hcan, uint32_t mailboxes)
 {
-  const uint32_t tme = (mailboxes & 7U) * kTsrTme0;
-  return ((Read(Base(hcan) + kTsr) & tme) != tme) ? 1U : 0U;
+  const uint32_t tme = (mailboxes * CAN_TSR_TME0) & CAN_TSR_TME;
+  return ((Read(Base(hcan) + CAN_TSR) & tme) != tme) ? 1U : 0U;
 }
 
 HAL_StatusTypeDef HAL_CAN_GetRxMessage(CAN_HandleTypeDef *hcan, uint32_t fifo, CAN_RxHeaderTypeDef *header,
@@ -158,24 +148,26 @@ HAL_StatusTypeDef HAL_CAN_GetRxMessage(CAN_HandleTypeDef *hcan, uint32_t fifo, C
     return HAL_ERROR;
   }
   const kvr_addr base = Base(hcan);
-  if ((Read(base + kRf0r) & kRf0rFmp0) == 0U) {
+  if ((Read(base + CAN_RF0R) & CAN_RFR_FMP) == 0U) {
     return HAL_ERROR;
   }
-  const uint32_t rir = Read(base + kRxFifo0);
-  const uint32_t rdtr = Read(base + kRxFifo0 + 4U);
-  header->IDE = rir & CAN_ID_EXT;
-  header->StdId = (header->IDE == CAN_ID_STD) ? (rir >> 21) : 0U;
-  header->ExtId = (header->IDE == CAN_ID_EXT) ? (rir >> 3) : 0U;
-  header->RTR = rir & CAN_RTR_REMOTE;
-  header->DLC = rdtr & 0xFU;
-  header->FilterMatchIndex = (rdtr >> 8) & 0xFFU;
-  header->Timestamp = rdtr >> 16;
-  const uint32_t low = Read(base + kRxFifo0 + 8U);
-  const uint32_t high = Read(base + kRxFifo0 + 12U);
+  const kvr_addr fifo0 = base + CAN_RX_FIFO;
+  const uint32_t rir = Read(fifo0 + CAN_TIR);
+  const uint32_t rdtr = Read(fifo0 + CAN_TDTR);
+  const bool ext = (rir & CAN_TIR_IDE) != 0U;
+  header->IDE = ext ? CAN_ID_EXT : CAN_ID_STD;
+  header->StdId = ext ? 0U : (rir >> CAN_TIR_STID_SHIFT);
+  header->ExtId = ext ? (rir >> CAN_TIR_EXID_SHIFT) : 0U;
+  header->RTR = ((rir & CAN_TIR_RTR) != 0U) ? CAN_RTR_REMOTE : CAN_RTR_DATA;
+  header->DLC = rdtr & CAN_TDTR_DLC;
+  header->FilterMatchIndex = (rdtr & CAN_RDTR_FMI) >> CAN_RDTR_FMI_SHIFT;
+  header->Timestamp = rdtr >> CAN_RDTR_TIME_SHIFT;
+  const uint32_t low = Read(fifo0 + CAN_TDLR);
+  const uint32_t high = Read(fifo0 + CAN_TDHR);
   for (uint32_t i = 0U; i < 4U; i++) {
     data[i] = (uint8_t)(low >> (8U * i));
     data[4U + i] = (uint8_t)(high >> (8U * i));
   }
-  Write(base + kRf0r, kRf0rRfom0); /* release the output mailbox */
+  Write(base + CAN_RF0R, CAN_RFR_RFOM); /* release the output mailbox */
   return HAL_OK;
 }

@@ -7,10 +7,6 @@
 #include "stm32_hal_def.h"
 #include "stm32_family.h"
 
-#ifndef KVR_STM32_FAMILY
-#error "KVR_STM32_FAMILY is not set (the port's family.h sets it)"
-#endif
-
 #if (KVR_STM32_FAMILY == KVR_STM32_G0)
 #define FLASH_TYPEPROGRAM_DOUBLEWORD (1U)
 #define FLASH_TYPEERASE_PAGES        (2U)

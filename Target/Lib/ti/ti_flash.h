@@ -3,7 +3,7 @@
 #ifndef KVR_TI_FLASH_H
 #define KVR_TI_FLASH_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 /* Programs `count` bytes (a multiple of 4) from `data` to the word-aligned `address`. */
 kvr_int32s FlashProgram(const kvr_int32u *data, kvr_addr address, kvr_int32u count);

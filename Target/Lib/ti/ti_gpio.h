@@ -2,7 +2,7 @@
 #ifndef KVR_TI_GPIO_H
 #define KVR_TI_GPIO_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 constexpr kvr_int8u GPIO_PIN_0 = 0x01U;
 constexpr kvr_int8u GPIO_PIN_1 = 0x02U;

@@ -4,7 +4,7 @@
 #ifndef KVR_TI_HW_H
 #define KVR_TI_HW_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 #include "kvr_mem.h"
 
 namespace ti {

@@ -2,7 +2,7 @@
 #ifndef KVR_TI_SSI_H
 #define KVR_TI_SSI_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 constexpr kvr_int32u SSI_FRF_MOTO_MODE_0 = 0x0000U;  /* clock idle low, capture on first edge */
 constexpr kvr_int32u SSI_MODE_MASTER     = 0x0U;

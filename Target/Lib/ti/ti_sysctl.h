@@ -3,7 +3,7 @@
 #ifndef KVR_TI_SYSCTL_H
 #define KVR_TI_SYSCTL_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 /* SysCtlClockSet configuration: RCC field layout (system divider, PLL use, crystal, source). */
 constexpr kvr_int32u SYSCTL_SYSDIV_4   = 0x01C00000U;

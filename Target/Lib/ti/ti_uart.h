@@ -2,7 +2,7 @@
 #ifndef KVR_TI_UART_H
 #define KVR_TI_UART_H
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 
 /* 8 data bits, one stop bit, no parity. */
 constexpr kvr_int32u UART_CONFIG_WLEN_8   = 0x60U;

@@ -3,7 +3,6 @@
 #define KVR_FAMILY_H
 
 #include "stm32_family.h"
-#define KVR_STM32_FAMILY KVR_STM32_G0
 #include "stm32_hal_flash.h"
 #include "stm32_port.h"
 

@@ -1,12 +1,26 @@
 # Sources and include folders of a port, for the board images and the tests.
-#
-# kvr_stm32_port(<port folder> <sources var> <includes var>)
+
+# kvr_stm32_family(<port folder> <definitions var>)
+#   The compile definition that names the STM32 family of a port folder (ARMCM4_STM32F4: F4)
+#   to Target/Lib/stm32; the values are those of Target/Lib/stm32/stm32_family.h.
+function(kvr_stm32_family folder defs_out)
+  if(NOT folder MATCHES "_STM32([A-Z][0-9])$")
+    message(FATAL_ERROR "kvr_stm32_family: '${folder}' is no STM32 port folder")
+  endif()
+  set(${defs_out} KVR_STM32_FAMILY=KVR_STM32_${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
+# kvr_stm32_port(<port folder> <sources var> <includes var> [<definitions var>])
 #   The STM32 port in Target/Source/<port folder>: the shared write-block engine and nvm layer,
 #   the shared STM32 CPU, timer and flash code, and the folder's own interrupt masking. The
 #   port folder comes first among the includes, so that its flash.h, family.h and types.h are
-#   the ones found.
+#   the ones found. The definitions name the family (kvr_stm32_family).
 function(kvr_stm32_port folder srcs_out incs_out)
   set(common ${KVR_CORE_DIR}/Common)
+  if(ARGC GREATER 3)
+    kvr_stm32_family(${folder} defs)
+    set(${ARGV3} ${defs} PARENT_SCOPE)
+  endif()
   set(${srcs_out}
     ${common}/flash_engine.cpp ${common}/nvm.cpp
     ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp ${common}/stm32/flash.cpp
@@ -24,25 +38,15 @@ endfunction()
 # kvr_stm32_transports(<port folder> <sources var>)
 #   The serial and CAN transports of the STM32 port in Target/Source/<port folder>: the shared
 #   serial frame and CAN timing, the shared STM32 USART and bxCAN transports, the folder's
-#   family data (rs232.cpp, and can.cpp where the family has a CAN port), and the LL USART and
-#   HAL CAN calls: the chip's register code in firmware, the simulated USART and bxCAN on the
-#   host (LL_RCC_GetSystemClocksFreq then comes from Host/stm32/host_rcc_clocks.cpp).
+#   family data (rs232.cpp, and can.cpp where the family has a CAN port), and the chip's LL
+#   USART and HAL CAN register code. Host builds run that code against the register models
+#   of kvr_host_stm32 (Host/stm32), which also give LL_RCC_GetSystemClocksFreq.
 function(kvr_stm32_transports folder srcs_out)
   set(common ${KVR_CORE_DIR}/Common)
   set(srcs ${common}/rs232_frame.cpp ${common}/can_timing.cpp ${common}/stm32/usart_transport.cpp
-    ${common}/stm32/can_transport.cpp ${KVR_CORE_DIR}/${folder}/rs232.cpp)
-  if(KVR_TARGET STREQUAL "host")
-    list(APPEND srcs ${KVR_ROOT}/Host/stm32/host_usart.cpp ${KVR_ROOT}/Host/stm32/host_rcc_clocks.cpp)
-  else()
-    list(APPEND srcs ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_usart.cpp)
-  endif()
+    ${common}/stm32/can_transport.cpp ${KVR_CORE_DIR}/${folder}/rs232.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_usart.cpp)
   if(EXISTS ${KVR_CORE_DIR}/${folder}/can.cpp)
-    list(APPEND srcs ${KVR_CORE_DIR}/${folder}/can.cpp)
-    if(KVR_TARGET STREQUAL "host")
-      list(APPEND srcs ${KVR_ROOT}/Host/stm32/host_bxcan.cpp ${KVR_ROOT}/Host/sim/can_udp.cpp)
-    else()
-      list(APPEND srcs ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_can.cpp)
-    endif()
+    list(APPEND srcs ${KVR_CORE_DIR}/${folder}/can.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_can.cpp)
   endif()
   set(${srcs_out} ${srcs} PARENT_SCOPE)
 endfunction()

@@ -1,5 +1,5 @@
 // Arbitrary UDP datagrams cut into 16-byte CAN records, through the record decoder and the
-// bxCAN filter into the STM32 CAN transport: a decoded record encodes back to itself, and
+// bxCAN register model's filter into the chip's HAL CAN code and the STM32 CAN transport: a decoded record encodes back to itself, and
 // every delivered request is a data frame with the request identifier, 1 to 8 bytes long,
 // whose bytes are the frame's, with nothing written past the 8-byte request buffer.
 #include <cstdint>
@@ -7,8 +7,8 @@
 
 #include "boot.h"
 #include "can_udp.h"
-#include "host_bxcan.h"
 #include "host_rcc_clocks.h"
+#include "reg_family.h"
 
 namespace {
 kvr_int8u request[8];
@@ -18,12 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
   static bool ready = false;
   if (!ready) {
+    host::stm32::InstallFamilyBxCan(CAN1_BASE);
     host::stm32::Clocks().PCLK1_Frequency = 42000000U;
     CanInit();
     ready = true;
   }
-  host::stm32::BxCanSim &can = host::stm32::BxCan(CAN1_BASE);
-  can.fifo0.clear();
+  host::stm32::BxCanRegs &can = host::stm32::BxCan(CAN1_BASE);
+  can.Fifo0().clear();
   for (std::size_t off = 0; off < size; off += host::kCanUdpRecordSize) {
     const std::size_t n = (size - off < host::kCanUdpRecordSize) ? size - off : host::kCanUdpRecordSize;
     host::CanUdpFrame f;

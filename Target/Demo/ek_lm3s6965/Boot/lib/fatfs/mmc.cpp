@@ -35,7 +35,10 @@ void SdSpiPowerOn(void)
   SysCtlPeripheralEnable(SYSCTL_PERIPH_SSI0);
   SysCtlPeripheralEnable(SYSCTL_PERIPH_GPIOA);
   SysCtlPeripheralEnable(SYSCTL_PERIPH_GPIOD);
-  /* Card select high before it is ever driven low. */
+  /* Card select high before the pin drives: the data latch is set first, so the pin starts
+   * driving high without a low pulse the card could take as a select. Written again once it
+   * is an output, for GPIO blocks that keep the data of output pins only. */
+  GPIOPinWrite(kSelectPort, kSelectPin, kSelectPin);
   GPIOPinTypeGPIOOutput(kSelectPort, kSelectPin);
   GPIOPadConfigSet(kSelectPort, kSelectPin, GPIO_STRENGTH_4MA, GPIO_PIN_TYPE_STD_WPU);
   GPIOPinWrite(kSelectPort, kSelectPin, kSelectPin);
@@ -67,6 +70,8 @@ void SdSpiDataOutForcedHigh(bool forced)
 {
   if (forced)
   {
+    /* High in the latch before the pin leaves the SSI, and again once it drives. */
+    GPIOPinWrite(kSsiPort, kDataOutPin, kDataOutPin);
     GPIOPinTypeGPIOOutput(kSsiPort, kDataOutPin);
     GPIOPinWrite(kSsiPort, kDataOutPin, kDataOutPin);
   }
