@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 #include "usb_bus.h"
 
 namespace host::stm32 {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "kvr_types.h"
+#include "kvr_lib_types.h"
 #include "usb_bus.h"
 
 namespace host::stm32 {

@@ -3,8 +3,8 @@
  * call-backs from inside. Received packets are popped from the shared receive FIFO; IN data
  * is pushed into the endpoint's transmit FIFO when the core reports room for it. Waits for
  * the core are bounded by HAL_GetTick. */
-#include "family.h"
 #include "kvr_mem.h"
+#include "stm32_family.h"
 #include "stm32_hal_pcd.h"
 #include "stm32_hal_pcd_ep.h"
 #include "stm32_otg_regs.h"

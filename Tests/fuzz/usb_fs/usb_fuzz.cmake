@@ -7,11 +7,11 @@ function(usb_fuzz kind)
   if(kind STREQUAL "fs")
     set(folder ARMCM3_STM32F1)
     set(pcd stm32_hal_pcd_usb.cpp)
-    set(defs KVR_FUZZ_OTG=0 KVR_FUZZ_ENDPOINTS=8)
+    set(defs KVR_STM32_FAMILY=KVR_STM32_F1 KVR_FUZZ_OTG=0 KVR_FUZZ_ENDPOINTS=8)
   else()
     set(folder ARMCM7_STM32F7)
     set(pcd stm32_hal_pcd_otg.cpp)
-    set(defs KVR_FUZZ_OTG=1 KVR_FUZZ_ENDPOINTS=6)
+    set(defs KVR_STM32_FAMILY=KVR_STM32_F7 KVR_FUZZ_OTG=1 KVR_FUZZ_ENDPOINTS=6)
   endif()
   kvr_fuzz(usb_${kind} CONF ${KVR_ROOT}/Tests/usb/conf SOURCES ${KVR_ROOT}/Tests/fuzz/usb_fs/fuzz_usb.cpp
     ${lib}/stusb/usbd_core.cpp ${lib}/stusb/usbd_ctlreq.cpp ${lib}/stm32/stm32_hal_pcd.cpp ${common}/usb_fifo.cpp ${common}/stm32/usb_transport.cpp

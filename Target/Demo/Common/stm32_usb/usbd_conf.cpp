@@ -3,17 +3,15 @@
  * One source for both controllers: the full-speed device controller with packet memory
  * (STM32F1, STM32F3) and the OTG full-speed core (STM32F4, STM32F7). */
 #include "boot.h"
-#include "family.h"
 #include "kvr_mem.h"
+#include "stm32_family.h"
 #include "stm32_hal_pcd.h"
 #include "usb.h"
 #include "usb_board.h"
 #include "usbd_bulk.h"
 #include "usbd_core.h"
 
-#define KVR_USB_OTG ((KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7))
-
-#if KVR_USB_OTG
+#if KVR_STM32_USB_OTG
 PCD_HandleTypeDef hpcd_USB_OTG_FS;
 #define KVR_PCD hpcd_USB_OTG_FS
 #else
@@ -22,7 +20,7 @@ PCD_HandleTypeDef hpcd_USB_FS;
 #endif
 
 namespace {
-constexpr bool kOtg = KVR_USB_OTG;
+constexpr bool kOtg = KVR_STM32_USB_OTG;
 /* Packet memory of the full-speed device controller: buffer offsets per endpoint. */
 constexpr struct {
   uint8_t ep_addr;
@@ -175,7 +173,7 @@ void HAL_PCD_ResumeCallback(PCD_HandleTypeDef *hpcd)
   }
 }
 
-#if KVR_USB_OTG
+#if KVR_STM32_USB_OTG
 void HAL_PCD_ISOOUTIncompleteCallback(PCD_HandleTypeDef *hpcd, uint8_t epnum)
 {
   (void)USBD_LL_IsoOUTIncomplete(Dev(hpcd), epnum);
