@@ -54,6 +54,6 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
 
 int main(int argc, char **argv)
 {
-  const runner::Board board{"kavimor_ek_lm3s6965", "", SetUp, [] { return BoardMain(); }};
+  const runner::Board board{"kavimor_ek_lm3s6965", "", SetUp, [] { return BoardMain(); }, nullptr};
   return runner::Run(board, argc, argv);
 }
