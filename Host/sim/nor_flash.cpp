@@ -76,6 +76,14 @@ void NorFlash::EraseAll()
   WriteBack(0U, Size());
 }
 
+bool NorFlash::Load(kvr_addr addr, const kvr_int8u *data, kvr_int32u len)
+{
+  if (!Contains(addr, len)) return false;
+  std::memcpy(&data_[addr - base_], data, len);
+  WriteBack(addr - base_, len);
+  return true;
+}
+
 NorFlash::Step NorFlash::BeginOperation(bool *torn)
 {
   *torn = false;

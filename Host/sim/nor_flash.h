@@ -59,6 +59,9 @@ class NorFlash {
   kvr_int8u At(kvr_addr addr) const { return data_.at(addr - base_); }
   bool IsErased(kvr_addr addr, kvr_int32u len) const;
   void EraseAll();  // back to all erased, no operation counted
+  // Overwrites bytes as a programming tool loads an image (no operation counted, no NOR
+  // rule applied), and into the backing file. False when the range is outside the flash.
+  bool Load(kvr_addr addr, const kvr_int8u *data, kvr_int32u len);
 
   // ---- fault injection ----
   // Operations performed since construction (or ResetCounter).

@@ -173,6 +173,10 @@ kvr_int16u ComGetActiveInterfaceMaxRxLen(void) { return ComActiveSizes().rx; }
 
 kvr_int16u ComGetActiveInterfaceMaxTxLen(void) { return ComActiveSizes().tx; }
 
+#if (BOOT_COM_NET_ENABLE > 0)
+void ComSetActiveInterface(tComInterfaceId id) { comActiveInterface = id; }
+#endif
+
 kvr_bool ComIsConnected(void) { return (XcpIsConnected() != KVR_FALSE) ? KVR_TRUE : KVR_FALSE; }
 
 #if (BOOT_CORE_VERSION_1_4_0 == 0)

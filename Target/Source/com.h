@@ -22,6 +22,11 @@ kvr_bool        ComIsConnected(void);
 #if (BOOT_CORE_VERSION_1_4_0 == 0)
 void            ComDeferredInit(void);
 #endif
+#if (BOOT_COM_NET_ENABLE > 0)
+/* A transport that hands a request to the XCP slave itself (the network's call-back)
+ * makes itself the interface its response goes to. */
+void            ComSetActiveInterface(tComInterfaceId id);
+#endif
 
 #endif /* BOOT_COM_ENABLE > 0 */
 

@@ -66,6 +66,11 @@
 #ifndef BOOT_COM_NET_RX_MAX_DATA
 #define BOOT_COM_NET_RX_MAX_DATA (0)
 #endif
+/* The earlier TCP transport (EK-LM3S6965): a response is sent at once from the stack's
+ * call-back; otherwise it is queued and sent at the connection's next poll. */
+#ifndef BOOT_COM_NET_DIRECT_SEND_ENABLE
+#define BOOT_COM_NET_DIRECT_SEND_ENABLE (0)
+#endif
 #ifndef BOOT_FILE_SYS_ENABLE
 #define BOOT_FILE_SYS_ENABLE (0)
 #endif

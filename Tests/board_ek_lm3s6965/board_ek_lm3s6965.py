@@ -2,10 +2,10 @@
 """Integration tests of kavimor_ek_lm3s6965_host: the board's real application, core and
 port on the simulated chip, driven through its options.
 
-usage: board_ek_lm3s6965.py HOST_EXECUTABLE CASE   (CASE: see CASES)"""
+usage: board_ek_lm3s6965.py HOST_EXECUTABLE CASE [USERAPP.srec]   (CASE: see CASES; the
+       demo program's S-record for the case that programs it)"""
 import os
 import select
-import shutil
 import subprocess
 import sys
 import time
@@ -92,10 +92,13 @@ def test_program(workdir):
     return _programs[workdir]
 
 
-def program_over_xcp(exe, workdir, flash, cut_after=None):
-    """Erase, program the S-record image, PROGRAM 0, PROGRAM_RESET over the pty."""
-    _, srec, entry = test_program(workdir)
+def program_over_xcp(exe, workdir, flash, cut_after=None, srec=None):
+    """Erase, program the S-record image (the test program unless `srec` is given),
+    PROGRAM 0, PROGRAM_RESET over the pty."""
+    if srec is None:
+        _, srec, _ = test_program(workdir)
     segs = xcp_link.read_srec(srec)
+    entry = reset_entry(segs)
     args = ["--cut-after", str(cut_after)] if cut_after is not None else []
     b = Board(exe, workdir, flash, args)
     try:
@@ -107,6 +110,15 @@ def program_over_xcp(exe, workdir, flash, cut_after=None):
         pass  # the run ended (program started or power cut): the exit tells which
     status, out = b.finish()
     return status, out, segs, entry
+
+
+def reset_entry(segs):
+    """Word 1 of the vector table at the user program base."""
+    for addr, data in segs:
+        if addr <= USER_BASE + 4 and USER_BASE + 8 <= addr + len(data):
+            off = USER_BASE + 4 - addr
+            return int.from_bytes(data[off:off + 4], "little")
+    raise AssertionError("the S-record holds no vector table at 0x%X" % USER_BASE)
 
 
 def flash_bytes(path):
@@ -131,6 +143,23 @@ def case_program_over_pty(exe, workdir):
     check(len(data) == FLASH_SIZE, "flash file holds the whole flash")
     check(data[:USER_BASE] == b"\xff" * USER_BASE, "bootloader area unchanged")
     check(data[USER_BASE:] == expected_user_area(segs), "user area = image with its signature")
+    status, out = Board(exe, workdir, flash, serial=False).finish()
+    check(status == 0 and out == started_line(entry), "next reset starts the program: %r" % out)
+
+
+def case_userapp_over_pty(exe, workdir):
+    """The demo program's own S-record, sent by an XCP update over the pty into an erased
+    flash file: programmed with its signature in place of the placeholder, and started at
+    its reset entry, then again from the flash file alone."""
+    check(USERAPP_SREC and os.path.exists(USERAPP_SREC), "demo program S-record: %r" % USERAPP_SREC)
+    flash = os.path.join(workdir, "flash.bin")
+    status, out, segs, entry = program_over_xcp(exe, workdir, flash, srec=USERAPP_SREC)
+    check(entry & 1 and USER_BASE < entry < FLASH_SIZE, "reset entry 0x%08X in Thumb state behind the base" % entry)
+    check(status == 0 and out == started_line(entry), "PROGRAM_RESET starts the program: %d %r" % (status, out))
+    data = flash_bytes(flash)
+    check(data[:USER_BASE] == b"\xff" * USER_BASE, "bootloader area unchanged")
+    check(data[USER_BASE:] == expected_user_area(segs), "user area = image with its signature")
+    check(data[USER_BASE + 0xF0:USER_BASE + 0xF4] != bytes.fromhex("EE11AA55"), "placeholder replaced")
     status, out = Board(exe, workdir, flash, serial=False).finish()
     check(status == 0 and out == started_line(entry), "next reset starts the program: %r" % out)
 
@@ -252,6 +281,7 @@ def case_options(exe, workdir):
 
 CASES = {
     "program_over_pty": case_program_over_pty,
+    "userapp_over_pty": case_userapp_over_pty,
     "button_keeps_bootloader": case_button_keeps_bootloader,
     "sd_update": case_sd_update,
     "sd_update_unread_terminal": case_sd_update_unread_terminal,
@@ -260,20 +290,16 @@ CASES = {
 }
 
 
+USERAPP_SREC = None
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+    if len(sys.argv) not in (3, 4) or sys.argv[2] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
-    workdir = xcp_link.temp_dir("board_ek_lm3s6965_")
-    try:
-        CASES[sys.argv[2]](sys.argv[1], workdir)
-    except (AssertionError, xcp_link.XcpError) as e:
-        print("FAILED: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
+    global USERAPP_SREC
+    USERAPP_SREC = sys.argv[3] if len(sys.argv) == 4 else None
+    return xcp_link.run_case("board_ek_lm3s6965_", CASES[sys.argv[2]], sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -16,7 +16,9 @@
 #include "file_hooks.h"
 #include "ti_gpio.h"
 #include "ti_host.h"
+#include "ti_hw.h"
 #include "ti_sysctl.h"
+#include "ti_uart.h"
 #include "diskio.h"
 
 namespace {
@@ -38,6 +40,8 @@ class BoardHooks : public ::testing::Test {
     host::ti::ResetPeripherals();
     fake_time::Reset();
     SysCtlClockSet(SYSCTL_SYSDIV_4 | SYSCTL_USE_PLL | SYSCTL_OSC_MAIN | SYSCTL_XTAL_8MHZ);
+    // UART0 as the serial transport leaves it: the log echo goes out there.
+    UARTConfigSetExpClk(ti::UART0_BASE, SysCtlClockGet(), 57600U, UART_CONFIG_WLEN_8);
     ASSERT_EQ(disk_initialize(0), STA_NOINIT);  // no card yet: the drive starts over
     dir_ = ::testing::TempDir() + "hooks_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     Shell("rm -rf " + dir_ + " && mkdir -p " + dir_);

@@ -121,7 +121,8 @@ void Feed(std::initializer_list<kvr_int8u> bytes)
 TEST_F(Lm3sPort, SerialFramesOfOneTo64BytesAreDeliveredOthersDropped)
 {
   Rs232Init();
-  EXPECT_EQ(host::ti::Uart0().baud, 57600U);
+  // The rate the divisors give on the UART model, within a tenth of a per cent.
+  EXPECT_NEAR(host::ti::Uart0().baud, 57600.0, 57.6);
   static kvr_int8u packet[64];
   kvr_int8u len = 0;
   // Length bytes 0 and 65 are dropped; the receiver stays in step for the next frames.

@@ -38,7 +38,9 @@ BOOT_S = 60
 
 
 class Qemu:
-    def __init__(self, workdir, flash, sd_image=None):
+    def __init__(self, workdir, flash, sd_image=None, tcp_forward=None):
+        """`tcp_forward`: a port on 127.0.0.1 that QEMU's user network forwards to the
+        guest's TCP port 1000 (the guest's address comes from QEMU's DHCP server)."""
         self.dir = workdir
         flash_path = os.path.join(workdir, "flash.bin")
         with open(flash_path, "wb") as f:
@@ -50,7 +52,8 @@ class Qemu:
                 "-chardev", "socket,id=u0,path=%s,server=on,wait=off" % self.uart_path,
                 "-serial", "chardev:u0",
                 "-monitor", "unix:%s,server=on,wait=off" % self.mon_path,
-                "-nic", "user,restrict=on",
+                "-nic", "user,restrict=on" + (",hostfwd=tcp:127.0.0.1:%d-:1000" % tcp_forward
+                                              if tcp_forward else ""),
                 "-kernel", flash_path]
         if sd_image:
             args += ["-drive", "if=sd,format=raw,file=%s" % sd_image]
@@ -271,16 +274,7 @@ def main():
     BOOT_PATH = sys.argv[1]
     with open(BOOT_PATH, "rb") as f:
         boot = f.read()
-    workdir = xcp_link.temp_dir("qemu_ek_lm3s6965_")
-    try:
-        CASES[sys.argv[2]](boot, workdir)
-    except (AssertionError, xcp_link.XcpError) as e:
-        print("FAILED: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
+    return xcp_link.run_case("qemu_ek_lm3s6965_", CASES[sys.argv[2]], boot)
 
 
 if __name__ == "__main__":

@@ -3,8 +3,10 @@ host-build tests, plus the fixtures they share: a small user program made with t
 cross toolchain, its signature, and S-record parsing."""
 import ctypes
 import os
+import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -221,3 +223,18 @@ def read_fat_file(image, name):
 
 def temp_dir(prefix):
     return tempfile.mkdtemp(prefix=prefix)
+
+
+def run_case(prefix, case, *args):
+    """Runs case(*args, workdir) in a fresh temporary folder and reports the outcome as the
+    test scripts' exit status: 0 passed, 1 failed (with the reason on standard error)."""
+    workdir = temp_dir(prefix)
+    try:
+        case(*args, workdir)
+    except (AssertionError, XcpError) as e:
+        print("FAILED: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("passed")
+    return 0

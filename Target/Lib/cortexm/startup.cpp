@@ -2,6 +2,14 @@
  * Word copies only: the linker script aligns all three ranges to 4 bytes. */
 #include "startup.h"
 
+extern "C" [[gnu::naked]] void reset_handler(void)
+{
+  __asm volatile(
+      "ldr r0, =__stack_top__\n"
+      "mov sp, r0\n"
+      "b Reset_Handler\n");
+}
+
 extern "C" void Reset_Handler(void)
 {
   const kvr_int32u *src = __data_load__;

@@ -14,6 +14,11 @@ extern kvr_int32u __bss_start__[];
 extern kvr_int32u __bss_end__[];
 extern kvr_int32u __stack_top__[];
 
+/* Start entry of an image's reset vector: loads the stack pointer with the end of the stack
+ * area (a bootloader that calls a user program's entry does not load it) and continues in
+ * Reset_Handler. */
+void reset_handler(void);
+
 /* Copies initialised data from flash, clears the zero-initialised data and calls the
  * board's main. Expects the stack pointer to be set already (by the core from vector word 0,
  * or by a board's reset handler). Never returns. */

@@ -16,12 +16,34 @@ inline void ClearBits(kvr_addr addr, kvr_int32u bits) { SetReg(addr, Reg(addr) &
 
 /* ---- system control ---- */
 constexpr kvr_addr SYSCTL_BASE = 0x400FE000U;
+constexpr kvr_addr SYSCTL_DID0   = SYSCTL_BASE + 0x000U;
+constexpr kvr_addr SYSCTL_DID1   = SYSCTL_BASE + 0x004U;
+constexpr kvr_addr SYSCTL_DC0    = SYSCTL_BASE + 0x008U;
+constexpr kvr_addr SYSCTL_DC1    = SYSCTL_BASE + 0x010U;
+constexpr kvr_addr SYSCTL_DC2    = SYSCTL_BASE + 0x014U;
+constexpr kvr_addr SYSCTL_DC4    = SYSCTL_BASE + 0x01CU;
+constexpr kvr_addr SYSCTL_LDOPCTL = SYSCTL_BASE + 0x034U;
+constexpr kvr_addr SYSCTL_SRCR0  = SYSCTL_BASE + 0x040U;
 constexpr kvr_addr SYSCTL_RIS    = SYSCTL_BASE + 0x050U;
+constexpr kvr_addr SYSCTL_IMC    = SYSCTL_BASE + 0x054U;
 constexpr kvr_addr SYSCTL_MISC   = SYSCTL_BASE + 0x058U;
+constexpr kvr_addr SYSCTL_RESC   = SYSCTL_BASE + 0x05CU;
 constexpr kvr_addr SYSCTL_RCC    = SYSCTL_BASE + 0x060U;
+constexpr kvr_addr SYSCTL_PLLCFG = SYSCTL_BASE + 0x064U;
 constexpr kvr_addr SYSCTL_RCC2   = SYSCTL_BASE + 0x070U;
-constexpr kvr_addr SYSCTL_RCGC0  = SYSCTL_BASE + 0x100U;
+constexpr kvr_addr SYSCTL_RCGC0  = SYSCTL_BASE + 0x100U;  /* RCGC1, RCGC2 follow, 4 bytes apart */
 constexpr kvr_addr SYSCTL_USECRL = SYSCTL_BASE + 0x140U;
+constexpr kvr_addr SYSCTL_USER0  = SYSCTL_BASE + 0x1E0U;
+constexpr kvr_addr SYSCTL_USER1  = SYSCTL_BASE + 0x1E4U;
+constexpr kvr_addr SYSCTL_FMPRE0 = SYSCTL_BASE + 0x200U;  /* FMPRE1-3 at 0x204..0x20C */
+constexpr kvr_addr SYSCTL_FMPPE0 = SYSCTL_BASE + 0x400U;  /* FMPPE1-3 at 0x404..0x40C */
+/* Gating, software reset and protection registers come in banks of this many words. */
+constexpr kvr_int32u SYSCTL_BANK_WORDS = 3U;
+constexpr kvr_int32u SYSCTL_FMP_WORDS  = 4U;
+constexpr kvr_int32u SYSCTL_FMP_BLOCK  = 0x800U;  /* bytes guarded by one protection bit */
+
+constexpr kvr_int32u SYSCTL_RESC_SW  = 1U << 4;
+constexpr kvr_int32u SYSCTL_RESC_POR = 1U << 1;
 
 constexpr kvr_int32u SYSCTL_INT_PLL_LOCK = 1U << 6;
 
@@ -38,8 +60,21 @@ constexpr kvr_int32u RCC_OSCSRC_M     = 0x3U << RCC_OSCSRC_SHIFT;
 constexpr kvr_int32u RCC_IOSCDIS      = 1U << 1;
 constexpr kvr_int32u RCC_MOSCDIS      = 1U << 0;
 constexpr kvr_int32u RCC2_USERCC2     = 1U << 31;
+constexpr kvr_int32u RCC2_SYSDIV2_SHIFT = 23U;
+constexpr kvr_int32u RCC2_SYSDIV2_M   = 0x3FU << RCC2_SYSDIV2_SHIFT;
+constexpr kvr_int32u RCC2_OSCSRC2_SHIFT = 4U;
+constexpr kvr_int32u RCC2_OSCSRC2_M   = 0x7U << RCC2_OSCSRC2_SHIFT;
 constexpr kvr_int32u RCC2_PWRDN2      = 1U << 13;
 constexpr kvr_int32u RCC2_BYPASS2     = 1U << 11;
+
+/* Crystal frequency per RCC XTAL field value. */
+constexpr kvr_int32u XTAL_HZ[16] = {
+  1000000U, 1843200U, 2000000U, 2457600U, 3579545U, 3686400U, 4000000U, 4096000U,
+  4915200U, 5000000U, 5120000U, 6000000U, 6144000U, 7372800U, 8000000U, 8192000U,
+};
+/* Internal oscillator (Fury class, rev A2) and the 30 kHz low-power oscillator. */
+constexpr kvr_int32u INTERNAL_OSC_HZ = 12000000U;
+constexpr kvr_int32u LOW_POWER_OSC_HZ = 30000U;
 
 /* PLL output after its fixed divide by 2, the input of the system divider. */
 constexpr kvr_int32u PLL_DIVIDER_INPUT_HZ = 200000000U;
@@ -67,6 +102,12 @@ constexpr kvr_addr GPIO_O_ODR   = 0x50CU;
 constexpr kvr_addr GPIO_O_PUR   = 0x510U;
 constexpr kvr_addr GPIO_O_PDR   = 0x514U;
 constexpr kvr_addr GPIO_O_DEN   = 0x51CU;
+constexpr kvr_addr GPIO_O_SLR   = 0x518U;
+constexpr kvr_addr GPIO_O_LOCK  = 0x520U;
+constexpr kvr_addr GPIO_O_CR    = 0x524U;
+constexpr kvr_addr GPIO_DATA_END = 0x400U;  /* the masked data aperture ends here */
+constexpr kvr_int32u GPIO_LOCK_KEY = 0x1ACCE551U;
+constexpr kvr_int32u GPIO_PORT_SIZE = 0x1000U;
 
 /* ---- UART ---- */
 constexpr kvr_addr UART0_BASE = 0x4000C000U;
@@ -78,6 +119,7 @@ constexpr kvr_addr UART_O_FBRD = 0x028U;
 constexpr kvr_addr UART_O_LCRH = 0x02CU;
 constexpr kvr_addr UART_O_CTL  = 0x030U;
 constexpr kvr_int32u UART_FR_TXFE = 1U << 7;
+constexpr kvr_int32u UART_FR_RXFF = 1U << 6;
 constexpr kvr_int32u UART_FR_TXFF = 1U << 5;
 constexpr kvr_int32u UART_FR_RXFE = 1U << 4;
 constexpr kvr_int32u UART_FR_BUSY = 1U << 3;
@@ -86,6 +128,10 @@ constexpr kvr_int32u UART_CTL_RXE = 1U << 9;
 constexpr kvr_int32u UART_CTL_TXE = 1U << 8;
 constexpr kvr_int32u UART_CTL_UARTEN = 1U << 0;
 constexpr kvr_int32u UART_DR_DATA_M = 0xFFU;
+constexpr kvr_int32u UART_DR_OE = 1U << 11;
+constexpr kvr_int32u UART_RSR_OE = 1U << 3;
+constexpr kvr_int32u UART_FIFO_DEPTH = 16U;
+constexpr kvr_int32u UART_PORT_SIZE = 0x1000U;
 
 /* ---- SSI ---- */
 constexpr kvr_addr SSI0_BASE = 0x40008000U;
@@ -96,9 +142,17 @@ constexpr kvr_addr SSI_O_SR   = 0x00CU;
 constexpr kvr_addr SSI_O_CPSR = 0x010U;
 constexpr kvr_int32u SSI_CR0_SCR_SHIFT = 8U;
 constexpr kvr_int32u SSI_CR1_MS  = 1U << 2;
+constexpr kvr_int32u SSI_CR0_SCR_M = 0xFFU << SSI_CR0_SCR_SHIFT;
+constexpr kvr_int32u SSI_CR0_DSS_M = 0xFU;
+constexpr kvr_int32u SSI_CR1_LBM = 1U << 0;
 constexpr kvr_int32u SSI_CR1_SSE = 1U << 1;
+constexpr kvr_int32u SSI_SR_BSY = 1U << 4;
+constexpr kvr_int32u SSI_SR_RFF = 1U << 3;
 constexpr kvr_int32u SSI_SR_RNE = 1U << 2;
 constexpr kvr_int32u SSI_SR_TNF = 1U << 1;
+constexpr kvr_int32u SSI_SR_TFE = 1U << 0;
+constexpr kvr_int32u SSI_FIFO_DEPTH = 8U;
+constexpr kvr_int32u SSI_PORT_SIZE = 0x1000U;
 
 /* ---- flash controller ---- */
 constexpr kvr_addr FLASH_CTRL_BASE = 0x400FD000U;
@@ -106,13 +160,20 @@ constexpr kvr_addr FLASH_FMA    = FLASH_CTRL_BASE + 0x000U;
 constexpr kvr_addr FLASH_FMD    = FLASH_CTRL_BASE + 0x004U;
 constexpr kvr_addr FLASH_FMC    = FLASH_CTRL_BASE + 0x008U;
 constexpr kvr_addr FLASH_FCRIS  = FLASH_CTRL_BASE + 0x00CU;
+constexpr kvr_addr FLASH_FCIM   = FLASH_CTRL_BASE + 0x010U;
 constexpr kvr_addr FLASH_FCMISC = FLASH_CTRL_BASE + 0x014U;
+constexpr kvr_int32u FLASH_FMA_OFFSET_M = 0x3FFFFU;
 constexpr kvr_int32u FLASH_FMC_WRKEY = 0xA4420000U;
+constexpr kvr_int32u FLASH_FMC_WRKEY_M = 0xFFFF0000U;
+constexpr kvr_int32u FLASH_FMC_COMT   = 1U << 3;
+constexpr kvr_int32u FLASH_FMC_MERASE = 1U << 2;
 constexpr kvr_int32u FLASH_FMC_ERASE = 1U << 1;
 constexpr kvr_int32u FLASH_FMC_WRITE = 1U << 0;
 constexpr kvr_int32u FLASH_FCRIS_PRIS = 1U << 1;
 constexpr kvr_int32u FLASH_FCRIS_ARIS = 1U << 0;
 constexpr kvr_int32u FLASH_ERASE_UNIT = 0x400U;
+constexpr kvr_int32u FLASH_CTRL_SIZE = 0x1000U;
+constexpr kvr_int32u SYSCTL_SIZE = 0x1000U;
 
 } /* namespace ti */
 

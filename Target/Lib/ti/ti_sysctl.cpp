@@ -1,26 +1,20 @@
 /* System control on the chip: the PLL switch sequence of the data sheet, clock gating. */
 #include "ti_sysctl.h"
 #include "ti_hw.h"
+#include "cortexm.h"
 
 using namespace ti;
 
 namespace {
 
-/* Crystal frequency per RCC XTAL field value (0 where the value is not a supported crystal). */
-constexpr kvr_int32u kXtalHz[16] = {
-  1000000U, 1843200U, 2000000U, 2457600U, 3579545U, 3686400U, 4000000U, 4096000U,
-  4915200U, 5000000U, 5120000U, 6000000U, 6144000U, 7372800U, 8000000U, 8192000U,
-};
-constexpr kvr_int32u kInternalOscHz = 12000000U;
-
 kvr_int32u OscillatorHz(kvr_int32u rcc)
 {
   switch ((rcc & RCC_OSCSRC_M) >> RCC_OSCSRC_SHIFT)
   {
-    case 0U: return kXtalHz[(rcc & RCC_XTAL_M) >> RCC_XTAL_SHIFT];
-    case 1U: return kInternalOscHz;
-    case 2U: return kInternalOscHz / 4U;
-    default: return 30000U;
+    case 0U: return XTAL_HZ[(rcc & RCC_XTAL_M) >> RCC_XTAL_SHIFT];
+    case 1U: return INTERNAL_OSC_HZ;
+    case 2U: return INTERNAL_OSC_HZ / 4U;
+    default: return LOW_POWER_OSC_HZ;
   }
 }
 
@@ -108,4 +102,12 @@ void SysCtlPeripheralEnable(kvr_int32u peripheral)
   SetBits(gate, peripheral & 0x0FFFFFFFU);
   /* A few cycles before the peripheral may be touched. */
   SysCtlDelay(1U);
+}
+
+void SysCtlReset(void)
+{
+  cm::SetReg(cm::SCB_AIRCR, cm::SCB_AIRCR_VECTKEY | cm::SCB_AIRCR_SYSRESETREQ);
+  for (;;)
+  {
+  }
 }

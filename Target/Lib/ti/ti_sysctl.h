@@ -28,5 +28,7 @@ void       SysCtlClockSet(kvr_int32u config);
 kvr_int32u SysCtlClockGet(void);
 void       SysCtlPeripheralEnable(kvr_int32u peripheral);
 void       SysCtlDelay(kvr_int32u loops);
+/* Requests a system reset; does not return. */
+[[noreturn]] void SysCtlReset(void);
 
 #endif /* KVR_TI_SYSCTL_H */

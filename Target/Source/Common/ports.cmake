@@ -23,7 +23,7 @@ function(kvr_stm32_port folder srcs_out incs_out)
   endif()
   set(${srcs_out}
     ${common}/flash_engine.cpp ${common}/nvm.cpp
-    ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp ${common}/stm32/flash.cpp
+    ${common}/cortexm_cpu.cpp ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp ${common}/stm32/flash.cpp
     ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp PARENT_SCOPE)
   set(${incs_out}
     ${KVR_CORE_DIR}/${folder} ${common} ${common}/stm32 ${KVR_ROOT}/Target/Lib/stm32 ${KVR_ROOT}/Target/Lib/cortexm

@@ -5,7 +5,6 @@
 #include "vector_table.h"
 
 extern "C" {
-void reset_handler(void);
 void UnusedISR(void);
 }
 
@@ -18,15 +17,6 @@ extern "C" {
 [[gnu::section(".isr_vector")]] extern const tCmVectorTable<kVectorCount> __vector_table;
 const tCmVectorTable<kVectorCount> __vector_table =
     CmMakeVectorTable<kVectorCount>(__stack_top__, reset_handler, UnusedISR);
-
-/* Loads the stack pointer with the end of the stack area, then runs the C start-up. */
-[[gnu::naked]] void reset_handler(void)
-{
-  __asm volatile(
-      "ldr r0, =__stack_top__\n"
-      "mov sp, r0\n"
-      "b Reset_Handler\n");
-}
 
 void UnusedISR(void)
 {

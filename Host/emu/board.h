@@ -1,0 +1,76 @@
+// Boards of the image emulator as data: the chip's memory (flash geometry, RAM), where the
+// user program starts, and a factory that builds the chip's peripheral models for one run
+// and wires them to the run's options. The core knows nothing of any chip: a board adds
+// its models through this interface only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device.h"
+#include "kvr_types.h"
+#include "nor_flash.h"
+
+namespace runner {
+class PtyLink;
+}
+
+namespace emu {
+
+struct Options {
+  std::string board;
+  std::vector<std::string> images;
+  std::string flash, rs232, sd;
+  bool button_pressed = false;
+  bool has_cut = false;
+  std::uint64_t cut_after = 0U;
+  bool run_user = false;
+  bool unpaced = false;
+  bool has_run_for = false;
+  std::uint64_t run_for_ms = 0U;
+  std::string trace_uart;  // FILE: the cycle of each character taken from / written to the UART
+};
+
+// Callbacks from the chip to the emulator core.
+struct CoreHooks {
+  std::function<void()> clock_changed;                        // after the system clock changed
+  std::function<void(kvr_addr addr, kvr_int32u len)> flash_changed;  // after a program or erase
+  std::function<std::uint64_t()> cycles;                      // instructions executed so far
+};
+
+// The peripherals of one run.
+class Chip {
+ public:
+  virtual ~Chip() = default;
+  virtual std::vector<host::DeviceMapping> Devices() = 0;
+  virtual kvr_int32u ClockHz() = 0;
+  // Peripheral registers back to their reset values (flash contents and RAM stay).
+  virtual void SystemReset() = 0;
+  // Called between slices of execution: exchange with the host (terminal, files).
+  virtual void Poll() {}
+  // What the run recorded, for the summary on standard error (LED changes, ...).
+  virtual std::string Summary() { return ""; }
+};
+
+struct Board {
+  const char *name;             // the deliverable's name without "kavimor_"
+  int cpu_model;                // Unicorn's UC_CPU_ARM_* value
+  host::NorFlash::Geometry flash;
+  kvr_addr ram_base;
+  kvr_int32u ram_size;
+  kvr_addr user_base;           // entry into [user_base, flash end) = user program started
+  const char *options;          // the options it serves, for --help and refusals
+  // Builds the chip for a run; false with a message on a bad option.
+  std::function<std::unique_ptr<Chip>(const Options &, host::NorFlash &, runner::PtyLink *, const CoreHooks &,
+                                      std::string *error)>
+      make_chip;
+};
+
+// Every board the emulator knows, and the one with `name` (nullptr when unknown).
+const std::vector<Board> &Boards();
+const Board *FindBoard(const std::string &name);
+
+}  // namespace emu

@@ -1,0 +1,95 @@
+// The emulator core: a Unicorn Arm M-class CPU with the board's flash and RAM, the system
+// control space (cortexm_system.h) and the chip's devices on its bus, exception entry and
+// return done here as the architecture defines them, system reset, and the run loop that
+// counts instructions as clock cycles, ticks the devices and, unless unpaced, keeps
+// emulated time from running ahead of the host's clock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "cortexm_system.h"
+
+struct uc_struct;
+
+namespace emu {
+
+// How a run ended, with its exit status.
+enum class Outcome { kProgramStarted = 0, kPowerCut = 3, kFault = 4, kTimeLimit = 6 };
+
+class Emulator {
+ public:
+  Emulator(const Board &board, const Options &opt, host::NorFlash &flash);
+  ~Emulator();
+  Emulator(const Emulator &) = delete;
+  Emulator &operator=(const Emulator &) = delete;
+
+  // Builds the chip (false with a message on bad options) and maps everything.
+  bool SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr> &symbols, std::string *error);
+  // Runs from the reset vector until something ends the run; prints the outcome's line.
+  Outcome Run();
+
+  std::uint64_t Instructions() const { return cycles_; }
+  double EmulatedSeconds() const;
+  std::string Summary() const;
+
+  // ---- used by the Unicorn callbacks ----
+  struct Mmio;
+  void OnCode(kvr_addr addr);
+  kvr_int32u DeviceRead(Mmio &m, kvr_addr offset, unsigned size);
+  void DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u value);
+  void OnUnmapped(int type, kvr_addr addr, int size);
+  void OnInvalidInstruction();
+  void OnInterrupt(kvr_int32u intno);
+
+ private:
+  enum class Stop { kNone, kSlice, kProgramStarted, kPowerCut, kFault, kReset, kExcReturn, kAssert };
+  void MapBus();
+  void ResetCpu();
+  void Halt(Stop why);
+  void Fault(const std::string &what);
+  void TickDevices();
+  void TakeException(int exc);
+  bool ReturnFromException(kvr_addr exc_return);
+  kvr_int32u ReadWord(kvr_addr addr);
+  void WriteWord(kvr_addr addr, kvr_int32u value);
+  kvr_int32u Reg(int reg);
+  void SetReg(int reg, kvr_int32u value);
+  void Pace();
+  void ClockChanged();
+
+  const Board &board_;
+  Options opt_;
+  host::NorFlash &flash_;
+  uc_struct *uc_ = nullptr;
+  std::unique_ptr<Chip> chip_;
+  std::vector<std::unique_ptr<Mmio>> mmio_;
+  CortexMSystem scs_{&cycles_};
+  std::vector<kvr_int8u> ram_;
+
+  std::uint64_t cycles_ = 0U;       // instructions executed = clock cycles
+  std::uint64_t slice_end_ = 0U;
+  // Emulated time: nanoseconds at the last clock change plus cycles since at the clock rate.
+  double time_base_ns_ = 0.0;
+  std::uint64_t time_base_cycles_ = 0U;
+  kvr_int32u clock_hz_ = 0U;
+  std::uint64_t host_start_ns_ = 0U;
+
+  Stop stop_ = Stop::kNone;
+  kvr_addr stop_pc_ = 0U;
+  bool stop_pc_valid_ = false;
+  std::string fault_;
+  kvr_addr exc_return_ = 0U;
+  kvr_addr user_entry_ = 0U;
+  bool in_user_ = false;
+  kvr_addr assert_addr_ = 0U;  // AssertFailure's address when the image's symbols are known
+  std::vector<int> active_;    // exceptions being handled, innermost last
+  std::vector<bool> saved_psp_;
+  std::map<kvr_addr, int> unowned_;  // accesses to addresses no model owns
+};
+
+}  // namespace emu
