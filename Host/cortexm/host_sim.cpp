@@ -21,6 +21,8 @@ struct Region {
   DeviceRead read;
   DeviceWrite write;
   std::string name;
+  MemoryRead mem_read = nullptr;  // hooks of a watched memory region
+  MemoryWrite mem_write = nullptr;
 };
 
 std::vector<Region> &Regions()
@@ -165,6 +167,19 @@ void MapDevice(kvr_addr base, kvr_int32u size, DeviceRead read, DeviceWrite writ
   AddRegion({base, size, nullptr, std::move(read), std::move(write), name});
 }
 
+void HookMemory(kvr_addr base, MemoryRead read, MemoryWrite write)
+{
+  EnsureCore();
+  for (Region &r : Regions()) {
+    if (r.base == base && r.storage != nullptr) {
+      r.mem_read = std::move(read);
+      r.mem_write = std::move(write);
+      return;
+    }
+  }
+  Refuse("no memory region to hook", base);
+}
+
 void UnmapAll()
 {
   EnsureCore();
@@ -253,6 +268,10 @@ T ReadAny(kvr_addr addr)
     if (sizeof(T) != 4U || (addr & 3U) != 0U) host::Refuse("device registers take aligned 32-bit accesses", addr);
     return static_cast<T>(r->read(addr));
   }
+  if (r->mem_read) {
+    (void)host::Translate(addr, sizeof(T));  // refuses an access past the region's end
+    return static_cast<T>(r->mem_read(addr, sizeof(T)));
+  }
   T v{};
   const kvr_int8u *p = host::Translate(addr, sizeof(T));
   for (unsigned i = 0; i < sizeof(T); ++i) v = static_cast<T>(v | (static_cast<T>(p[i]) << (8U * i)));
@@ -275,6 +294,10 @@ void WriteAny(kvr_addr addr, T value)
     return;
   }
   kvr_int8u *p = host::Translate(addr, sizeof(T));
+  if (r->mem_write) {
+    r->mem_write(addr, static_cast<kvr_int32u>(value), sizeof(T));
+    return;
+  }
   for (unsigned i = 0; i < sizeof(T); ++i) p[i] = static_cast<kvr_int8u>(value >> (8U * i));
 }
 

@@ -31,6 +31,12 @@ void MapMemory(kvr_addr base, kvr_int32u size, kvr_int8u *storage, const char *n
 using DeviceRead = std::function<kvr_int32u(kvr_addr addr)>;
 using DeviceWrite = std::function<void(kvr_addr addr, kvr_int32u value)>;
 void MapDevice(kvr_addr base, kvr_int32u size, DeviceRead read, DeviceWrite write, const char *name);
+// Memory that a model watches, as a flash controller watches its array: once hooked, reads of
+// any width at [base, base+size) of the region at `base` go to `read` and writes to `write`
+// (either may be empty: then the storage serves). Translate still gives the storage.
+using MemoryRead = std::function<kvr_int32u(kvr_addr addr, unsigned size)>;
+using MemoryWrite = std::function<void(kvr_addr addr, kvr_int32u value, unsigned size)>;
+void HookMemory(kvr_addr base, MemoryRead read, MemoryWrite write);
 void UnmapAll();
 // Removes the region that starts at `base` (nothing when there is none).
 void Unmap(kvr_addr base);

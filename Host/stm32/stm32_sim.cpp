@@ -1,21 +1,54 @@
-// Host implementation of the STM32 HAL subset over the simulated chip; see stm32_sim.h.
+// Host side of the simulated STM32 chip; see stm32_sim.h. The HAL flash calls are the chip's
+// own register code (Target/Lib/stm32/stm32_hal_flash.cpp) running against the flash model.
 #include "stm32_sim.h"
+
+#include <memory>
 
 #include "family.h"
 #include "cortexm.h"
 #include "host_sim.h"
+#include "stm32_flash_regs.h"
+#include "stm32_pwr_regs.h"
+#include "stm32_rcc_regs.h"
 #include "stm32_hal.h"
 #include "stm32_hal_flash.h"
 
 namespace host::stm32 {
 namespace {
 
-constexpr kvr_addr kFlashBase = 0x08000000U;
+constexpr kvr_addr kFlashBase = ::stm32::FLASH_BASE;
 constexpr bool kWordFamily = KVR_STM32_FAMILY != KVR_STM32_G0 && KVR_STM32_FAMILY != KVR_STM32_L4;
 constexpr bool kSectorFamily =
     KVR_STM32_FAMILY == KVR_STM32_F2 || KVR_STM32_FAMILY == KVR_STM32_F4 || KVR_STM32_FAMILY == KVR_STM32_F7;
 
-kvr_int8u flash_size_word[0x20];
+// Where this family keeps its flash size word.
+constexpr kvr_addr kFlashSizeWord = (KVR_STM32_FAMILY == KVR_STM32_F0 || KVR_STM32_FAMILY == KVR_STM32_F3)
+                                        ? ::stm32::FLASHSIZE_BASE_F0F3
+                                    : (KVR_STM32_FAMILY == KVR_STM32_F1) ? ::stm32::FLASHSIZE_BASE_F1
+                                    : (KVR_STM32_FAMILY == KVR_STM32_F2 || KVR_STM32_FAMILY == KVR_STM32_F4)
+                                        ? ::stm32::FLASHSIZE_BASE_F2F4
+                                    : (KVR_STM32_FAMILY == KVR_STM32_F7) ? ::stm32::FLASHSIZE_BASE_F7
+                                                                         : ::stm32::FLASHSIZE_BASE_G0L4;
+constexpr kvr_addr kSystemWords = kFlashSizeWord & ~0x1FU;
+kvr_int8u system_words[0x20];
+
+std::unique_ptr<FlashController> &Controller()
+{
+  static std::unique_ptr<FlashController> controller;
+  return controller;
+}
+
+std::unique_ptr<RccModel> &Clocks()
+{
+  static std::unique_ptr<RccModel> rcc;
+  return rcc;
+}
+
+std::unique_ptr<PwrModel> &Power()
+{
+  static std::unique_ptr<PwrModel> pwr;
+  return pwr;
+}
 
 std::vector<kvr_int32u> SectorSizes(kvr_int32u size_kb)
 {
@@ -28,17 +61,6 @@ std::vector<kvr_int32u> SectorSizes(kvr_int32u size_kb)
   return units;
 }
 
-bool Erase(kvr_addr addr)
-{
-  Chip &c = State();
-  const int i = c.flash->UnitIndexOf(addr);
-  if (i < 0 || !c.flash->EraseUnit(static_cast<std::size_t>(i))) return false;
-  c.ops.push_back({'E', c.flash->UnitStart(static_cast<std::size_t>(i))});
-  return true;
-}
-
-[[maybe_unused]] kvr_int32u BankSize() { return State().size_kb * 1024U / 2U; }
-
 }  // namespace
 
 Chip &State()
@@ -47,6 +69,10 @@ Chip &State()
   return chip;
 }
 
+FlashController &Flash() { return *Controller(); }
+RccModel &Rcc() { return *Clocks(); }
+PwrModel &Pwr() { return *Power(); }
+
 NorFlash::Geometry ChipFlash(kvr_int32u size_kb)
 {
   NorFlash::Geometry g{kFlashBase, {}, 2U, 0xFFU};
@@ -54,7 +80,8 @@ NorFlash::Geometry ChipFlash(kvr_int32u size_kb)
     g.erase_units = SectorSizes(size_kb);
     g.program_unit = 4U;
   } else {
-    const bool small_pages = (KVR_STM32_FAMILY == KVR_STM32_F1) || (KVR_STM32_FAMILY == KVR_STM32_F0 && size_kb <= 64U);
+    const bool small_pages = (KVR_STM32_FAMILY == KVR_STM32_F1 && size_kb <= 128U) ||
+                             (KVR_STM32_FAMILY == KVR_STM32_F0 && size_kb <= 64U);
     const kvr_int32u page = small_pages ? 0x400U : 0x800U;
     g.erase_units = NorFlash::Uniform(size_kb * 1024U / page, page);
     g.program_unit = kWordFamily ? 2U : 8U;
@@ -68,34 +95,59 @@ void Install(NorFlash *flash, kvr_int32u size_kb)
   State().flash = flash;
   State().size_kb = size_kb;
   // Installing again (a new run on the same flash) replaces the registers.
-  for (kvr_addr base : {::stm32::FLASHSIZE_BASE_L4, 0x40021000U, 0x40010000U, 0x40022000U}) host::Unmap(base);
-  flash_size_word[0] = static_cast<kvr_int8u>(size_kb);
-  flash_size_word[1] = static_cast<kvr_int8u>(size_kb >> 8);
-  host::MapMemory(::stm32::FLASHSIZE_BASE_L4, sizeof flash_size_word, flash_size_word, "flash size word");
+  for (kvr_addr base : {kSystemWords, ::stm32::RCC_F0.base, ::stm32::RCC_F2F4F7.base, ::stm32::PWR_BASE, 0x40010000U,
+                        ::stm32::flash_f0f1f3::FLASH_R_BASE, ::stm32::flash_f2f4f7::FLASH_R_BASE}) {
+    host::Unmap(base);
+  }
+  const kvr_addr size_at = kFlashSizeWord - kSystemWords;
+  system_words[size_at] = static_cast<kvr_int8u>(size_kb);
+  system_words[size_at + 1U] = static_cast<kvr_int8u>(size_kb >> 8);
+  host::MapMemory(kSystemWords, sizeof system_words, system_words, "flash size word");
+
+  Controller() = std::make_unique<FlashController>(*flash, KVR_STM32_FAMILY, size_kb);
+  FlashController *fc = Controller().get();
+  fc->banks_swapped = [] { return (State().syscfg & ::stm32::SYSCFG_MEMRMP_FB_MODE) != 0U; };
+  const kvr_addr regs = fc->Base();
   host::MapDevice(
-      0x40021000U, 0x400U, [](kvr_addr a) { return a == ::stm32::RCC_APB2ENR_F0 ? State().rcc_apb2enr : 0U; },
-      [](kvr_addr a, kvr_int32u v) {
-        if (a == ::stm32::RCC_APB2ENR_F0) State().rcc_apb2enr = v;
-      },
-      "RCC");
+      regs, 0x400U, [fc, regs](kvr_addr a) { return fc->Read(a - regs); },
+      [fc, regs](kvr_addr a, kvr_int32u v) { fc->Write(a - regs, v); }, "FLASH");
+  host::HookMemory(
+      flash->Base(), [fc](kvr_addr a, unsigned size) { return fc->ArrayRead(a, size); },
+      [fc](kvr_addr a, kvr_int32u v, unsigned size) { fc->ArrayWrite(a, v, size); });
+
+  Clocks() = std::make_unique<RccModel>(RccLayoutOf(KVR_STM32_FAMILY));
+  RccModel *rcc = Clocks().get();
+  const kvr_addr rcc_base = rcc->layout.base;
+  host::MapDevice(
+      rcc_base, 0x400U, [rcc, rcc_base](kvr_addr a) { return rcc->Read(a - rcc_base); },
+      [rcc, rcc_base](kvr_addr a, kvr_int32u v) { rcc->Write(a - rcc_base, v); }, "RCC");
+  Power() = std::make_unique<PwrModel>(KVR_STM32_FAMILY);
+  PwrModel *pwr = Power().get();
+  host::MapDevice(
+      ::stm32::PWR_BASE, 0x400U, [pwr](kvr_addr a) { return pwr->Read(a - ::stm32::PWR_BASE); },
+      [pwr](kvr_addr a, kvr_int32u v) { pwr->Write(a - ::stm32::PWR_BASE, v); }, "PWR");
   host::MapDevice(
       0x40010000U, 0x400U, [](kvr_addr a) { return a == ::stm32::SYSCFG_CFGR1 ? State().syscfg : 0U; },
       [](kvr_addr a, kvr_int32u v) {
         // Without its clock SYSCFG ignores writes (F0).
-        const bool clocked = KVR_STM32_FAMILY != KVR_STM32_F0 || (State().rcc_apb2enr & ::stm32::RCC_APB2ENR_SYSCFGEN) != 0U;
+        const bool clocked = KVR_STM32_FAMILY != KVR_STM32_F0 ||
+                             (Rcc().reg(::stm32::RCC_F0.enr[::stm32::RCC_BUS_APB1_GRP2]) & ::stm32::RCC_APB2ENR_SYSCFGEN) != 0U;
         if (a == ::stm32::SYSCFG_CFGR1 && clocked) State().syscfg = v;
       },
       "SYSCFG");
-  host::MapDevice(
-      0x40022000U, 0x400U, [](kvr_addr a) { return a == ::stm32::FLASH_SR_L4 ? State().flash_sr : 0U; },
-      [](kvr_addr a, kvr_int32u v) {
-        if (a == ::stm32::FLASH_SR_L4) State().flash_sr &= ~v;  // flags clear by writing 1
-      },
-      "FLASH");
+}
+
+void ResetChip()
+{
+  host::ResetCore();
+  if (Controller()) Controller()->Reset();
+  if (Clocks()) Clocks()->Reset();
+  if (Power()) Power() = std::make_unique<PwrModel>(KVR_STM32_FAMILY);
 }
 
 }  // namespace host::stm32
 
+using host::stm32::Rcc;
 using host::stm32::State;
 
 HAL_StatusTypeDef HAL_DeInit(void)
@@ -103,79 +155,7 @@ HAL_StatusTypeDef HAL_DeInit(void)
   // Every peripheral back to reset, the board's MspDeInit stops their clocks.
   State().calls.push_back("HAL_DeInit");
   State().systick_ran_at_deinit = (MemRead32(cm::SYST_CSR) & cm::SYST_CSR_ENABLE) != 0U;
-  State().rcc_apb2enr = 0U;
+  if (KVR_STM32_FAMILY == KVR_STM32_F0) Rcc().Write(::stm32::RCC_F0.enr[::stm32::RCC_BUS_APB1_GRP2], 0U);
   State().syscfg = (KVR_STM32_FAMILY == KVR_STM32_F0) ? 0U : State().syscfg;
-  return HAL_OK;
-}
-
-HAL_StatusTypeDef HAL_FLASH_Unlock(void)
-{
-  State().locked = false;
-  ++State().unlocks;
-  return HAL_OK;
-}
-
-HAL_StatusTypeDef HAL_FLASH_Lock(void)
-{
-  State().locked = true;
-  ++State().locks;
-  return HAL_OK;
-}
-
-HAL_StatusTypeDef HAL_FLASH_Program(uint32_t TypeProgram, uint32_t Address, uint64_t Data)
-{
-  host::stm32::Chip &c = State();
-  if (c.flash == nullptr || c.locked || (c.flash_sr & 0x8000U) != 0U) return HAL_ERROR;
-#if (KVR_STM32_FAMILY == KVR_STM32_G0) || (KVR_STM32_FAMILY == KVR_STM32_L4)
-  const kvr_int32u len = 8U;
-  if (TypeProgram != FLASH_TYPEPROGRAM_DOUBLEWORD) return HAL_ERROR;
-#else
-  const kvr_int32u len = 4U;
-  if (TypeProgram != FLASH_TYPEPROGRAM_WORD) return HAL_ERROR;
-#endif
-  if (!c.flash->Contains(Address, len) || Address % len != 0U) return HAL_ERROR;
-  const bool ok = (len == 8U) ? c.flash->Program64(Address, Data) : c.flash->Program32(Address, static_cast<kvr_int32u>(Data));
-  if (ok) c.ops.push_back({'P', Address});
-  // Strict erase before program: a unit that was not erased is a programming error.
-  return (!ok && c.report_program_errors) ? HAL_ERROR : HAL_OK;
-}
-
-HAL_StatusTypeDef HAL_FLASHEx_Erase(FLASH_EraseInitTypeDef *pEraseInit, uint32_t *SectorError)
-{
-  host::stm32::Chip &c = State();
-  *SectorError = 0xFFFFFFFFU;
-  if (c.flash == nullptr || c.locked || (c.flash_sr & 0x8000U) != 0U) return HAL_ERROR;
-#if (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
-  if (pEraseInit->TypeErase != FLASH_TYPEERASE_SECTORS || pEraseInit->VoltageRange != FLASH_VOLTAGE_RANGE_3) return HAL_ERROR;
-  for (uint32_t s = pEraseInit->Sector; s < pEraseInit->Sector + pEraseInit->NbSectors; ++s) {
-    if (s >= c.flash->UnitCount() || !host::stm32::Erase(c.flash->UnitStart(s))) {
-      *SectorError = s;
-      return HAL_ERROR;
-    }
-  }
-#else
-  if (pEraseInit->TypeErase != FLASH_TYPEERASE_PAGES) return HAL_ERROR;
-  c.erase_banks.push_back(pEraseInit->Banks);
-  c.erase_pages.push_back(pEraseInit->Page);
-  const kvr_int32u page = c.flash->UnitSize(0U);
-  for (uint32_t k = 0U; k < pEraseInit->NbPages; ++k) {
-#if (KVR_STM32_FAMILY == KVR_STM32_G0)
-    const kvr_addr addr = host::stm32::kFlashBase + (pEraseInit->Page + k) * page;
-#elif (KVR_STM32_FAMILY == KVR_STM32_L4)
-    if (pEraseInit->Banks != FLASH_BANK_1 && pEraseInit->Banks != FLASH_BANK_2) return HAL_ERROR;
-    if ((pEraseInit->Page + k) * page >= host::stm32::BankSize()) return HAL_ERROR;
-    // Bank 1 sits at the start of flash unless the banks are swapped.
-    const bool swapped = (c.syscfg & ::stm32::SYSCFG_MEMRMP_FB_MODE) != 0U;
-    const bool upper = (pEraseInit->Banks == FLASH_BANK_2) != swapped;
-    const kvr_addr addr = host::stm32::kFlashBase + (upper ? host::stm32::BankSize() : 0U) + (pEraseInit->Page + k) * page;
-#else
-    const kvr_addr addr = pEraseInit->PageAddress + k * page;
-#endif
-    if (!host::stm32::Erase(addr)) {
-      *SectorError = addr;
-      return HAL_ERROR;
-    }
-  }
-#endif
   return HAL_OK;
 }

@@ -73,7 +73,7 @@ class Stm32Flash : public ::testing::Test {
   std::vector<kvr_int32u> ProgrammedBlocks()
   {
     std::vector<kvr_int32u> blocks;
-    const auto &ops = host::stm32::State().ops;
+    const auto &ops = host::stm32::Flash().ops;
     for (; seen_ < ops.size(); ++seen_) {
       if (ops[seen_].kind != 'P') continue;
       const kvr_int32u b = (ops[seen_].addr - kBase) / kBlock * kBlock;
@@ -82,7 +82,7 @@ class Stm32Flash : public ::testing::Test {
     return blocks;
   }
 
-  std::size_t OpCount() const { return host::stm32::State().ops.size(); }
+  std::size_t OpCount() const { return host::stm32::Flash().ops.size(); }
 
   std::unique_ptr<host::NorFlash> flash_;
   std::map<kvr_addr, kvr_int8u> written_;
@@ -285,13 +285,13 @@ TEST_F(Stm32Flash, UnitThatReadsBackWrongFailsTheBlockAtOnce)
 {
   ASSERT_EQ(NvmErase(kBase, 4U * kBlock), KVR_TRUE);
   ASSERT_EQ(Write(kBase + 2U * kBlock, kBlock), KVR_TRUE);
-  host::stm32::State().report_program_errors = false;  // the HAL says OK, the cells stay erased
+  host::stm32::Flash().report_program_errors = false;  // the HAL says OK, the cells stay erased
   flash_->FailAt(flash_->Operations() + 3U);
   EXPECT_EQ(NvmDone(), KVR_FALSE);
   EXPECT_TRUE(flash_->IsErased(kBase + 2U * kBlock + 2U * kFlashEngine.program_unit, kFlashEngine.program_unit));
   EXPECT_TRUE(flash_->IsErased(kBase + 2U * kBlock + 3U * kFlashEngine.program_unit, kBlock - 3U * kFlashEngine.program_unit))
       << "programming went on after a unit read back wrong";
-  EXPECT_EQ(host::stm32::State().locks, host::stm32::State().unlocks);
+  EXPECT_EQ(host::stm32::Flash().locks, host::stm32::Flash().unlocks);
 }
 
 TEST_F(Stm32Flash, UnitWhoseLastByteReadsBackWrongFailsTheBlock)
@@ -302,11 +302,11 @@ TEST_F(Stm32Flash, UnitWhoseLastByteReadsBackWrongFailsTheBlock)
   ASSERT_EQ(NvmErase(kBase, 4U * kBlock), KVR_TRUE);
   Bytes data(kBlock, 0xA5U);
   ASSERT_EQ(NvmWrite(block, kBlock, data.data()), KVR_TRUE);
-  host::stm32::State().report_program_errors = false;  // the HAL says OK over a stuck cell
+  host::stm32::Flash().report_program_errors = false;  // the HAL says OK over a stuck cell
   flash_->Bytes()[block + unit - 1U - flash_->Base()] = 0x00U;
   EXPECT_EQ(NvmDone(), KVR_FALSE);
   EXPECT_TRUE(flash_->IsErased(block + unit, kBlock - unit)) << "programming went on after the unit read back wrong";
-  EXPECT_EQ(host::stm32::State().locks, host::stm32::State().unlocks);
+  EXPECT_EQ(host::stm32::Flash().locks, host::stm32::Flash().unlocks);
 }
 
 TEST_F(Stm32Flash, ErasingAndProgrammingServeTheWatchdogPerUnit)
@@ -381,7 +381,7 @@ TEST_F(Stm32Flash, EraseClearsExactlyTheUnitsTheRangeTouches)
     EXPECT_EQ(erased, ExpectedErased(*flash_, c.addr, c.len));
     EXPECT_TRUE(BootloaderAreaIntact());
   }
-  EXPECT_EQ(host::stm32::State().locks, host::stm32::State().unlocks);
+  EXPECT_EQ(host::stm32::Flash().locks, host::stm32::Flash().unlocks);
 }
 
 TEST_F(Stm32Flash, EraseFailureStopsAtTheFailingUnit)
@@ -398,7 +398,7 @@ TEST_F(Stm32Flash, EraseFailureStopsAtTheFailingUnit)
   EXPECT_TRUE(flash_->IsErased(all[0], flash_->UnitSize(static_cast<std::size_t>(flash_->UnitIndexOf(all[0])))));
   EXPECT_FALSE(flash_->IsErased(all[1], 1U));
   EXPECT_FALSE(flash_->IsErased(all[2], 1U)) << "erase went on after a failure";
-  EXPECT_EQ(host::stm32::State().locks, host::stm32::State().unlocks);
+  EXPECT_EQ(host::stm32::Flash().locks, host::stm32::Flash().unlocks);
 }
 
 // Cases the families are known for, each on its board.
@@ -407,7 +407,7 @@ TEST_F(Stm32Flash, F4EraseAcrossASectorBoundaryErasesBothSectors)
 {
   ASSERT_EQ(NvmErase(0x0800BFFFU, 2U), KVR_TRUE);  // last byte of sector 2, first of sector 3
   std::vector<kvr_addr> erased;
-  for (const auto &op : host::stm32::State().ops) erased.push_back(op.addr);
+  for (const auto &op : host::stm32::Flash().ops) erased.push_back(op.addr);
   EXPECT_EQ(erased, (std::vector<kvr_addr>{0x08008000U, 0x0800C000U}));
 }
 #endif
@@ -416,7 +416,7 @@ TEST_F(Stm32Flash, F4EraseAcrossASectorBoundaryErasesBothSectors)
 TEST_F(Stm32Flash, F0TouchingA32KRowErasesAllSixteenPages)
 {
   ASSERT_EQ(NvmErase(0x08012345U, 1U), KVR_TRUE);
-  const auto &ops = host::stm32::State().ops;
+  const auto &ops = host::stm32::Flash().ops;
   ASSERT_EQ(ops.size(), 16U);
   for (kvr_int32u k = 0; k < 16U; ++k) EXPECT_EQ(ops[k].addr, 0x08010000U + k * 0x800U);
 }
@@ -428,7 +428,7 @@ TEST_F(Stm32Flash, F1EraseCountsEveryPageTheRangeTouches)
   ASSERT_EQ(NvmErase(0x080083FFU, 1U), KVR_TRUE);
   ASSERT_EQ(NvmErase(0x080083FFU, 2U), KVR_TRUE);
   std::vector<kvr_addr> erased;
-  for (const auto &op : host::stm32::State().ops) erased.push_back(op.addr);
+  for (const auto &op : host::stm32::Flash().ops) erased.push_back(op.addr);
   EXPECT_EQ(erased, (std::vector<kvr_addr>{0x08008000U, 0x08008000U, 0x08008400U}));
 }
 #endif
@@ -439,7 +439,7 @@ TEST_F(Stm32Flash, G0RowIsErasedByPageIndex)
   ASSERT_EQ(NvmErase(0x08008000U, 1U), KVR_TRUE);
   std::vector<kvr_int32u> pages;
   for (kvr_int32u p = 16U; p < 32U; ++p) pages.push_back(p);
-  EXPECT_EQ(host::stm32::State().erase_pages, pages);
+  EXPECT_EQ(host::stm32::Flash().erase_pages, pages);
 }
 #endif
 
@@ -447,13 +447,13 @@ TEST_F(Stm32Flash, G0RowIsErasedByPageIndex)
 TEST_F(Stm32Flash, L4BankFollowsTheBankSwap)
 {
   ASSERT_EQ(NvmErase(0x08080000U, 1U), KVR_TRUE);
-  EXPECT_EQ(host::stm32::State().erase_banks.back(), FLASH_BANK_2);
-  EXPECT_EQ(host::stm32::State().erase_pages.back(), 0U);
+  EXPECT_EQ(host::stm32::Flash().erase_banks.back(), FLASH_BANK_2);
+  EXPECT_EQ(host::stm32::Flash().erase_pages.back(), 0U);
   host::stm32::State().syscfg = stm32::SYSCFG_MEMRMP_FB_MODE;  // banks swapped
   flash_->Bytes()[0x80000U] = 0U;
   ASSERT_EQ(NvmErase(0x08080000U, 1U), KVR_TRUE);
-  EXPECT_EQ(host::stm32::State().erase_banks.back(), FLASH_BANK_1);
-  EXPECT_EQ(host::stm32::State().erase_pages.back(), 0U);
+  EXPECT_EQ(host::stm32::Flash().erase_banks.back(), FLASH_BANK_1);
+  EXPECT_EQ(host::stm32::Flash().erase_pages.back(), 0U);
   EXPECT_TRUE(flash_->IsErased(0x08080000U, 0x800U));
 }
 
@@ -461,18 +461,18 @@ TEST_F(Stm32Flash, L4FlashSizeWordLeftUnsetCountsAsOneMegabyte)
 {
   MemWrite16(stm32::FLASHSIZE_BASE_L4, 0xFFFFU);
   ASSERT_EQ(NvmErase(0x08080000U, 1U), KVR_TRUE);
-  EXPECT_EQ(host::stm32::State().erase_banks.back(), FLASH_BANK_2);
-  EXPECT_EQ(host::stm32::State().erase_pages.back(), 0U);
+  EXPECT_EQ(host::stm32::Flash().erase_banks.back(), FLASH_BANK_2);
+  EXPECT_EQ(host::stm32::Flash().erase_pages.back(), 0U);
   ASSERT_EQ(NvmErase(0x0807F800U, 1U), KVR_TRUE);
-  EXPECT_EQ(host::stm32::State().erase_banks.back(), FLASH_BANK_1);
-  EXPECT_EQ(host::stm32::State().erase_pages.back(), 255U);
+  EXPECT_EQ(host::stm32::Flash().erase_banks.back(), FLASH_BANK_1);
+  EXPECT_EQ(host::stm32::Flash().erase_pages.back(), 255U);
 }
 
 TEST_F(Stm32Flash, L4StaleOptionValidityErrorIsClearedBeforeProgramming)
 {
-  host::stm32::State().flash_sr = 0x8000U;  // as some parts come out of reset
+  host::stm32::Flash().sr = 0x8000U;  // as some parts come out of reset
   ASSERT_EQ(NvmErase(kBase, 1U), KVR_TRUE);
-  host::stm32::State().flash_sr = 0x8000U;
+  host::stm32::Flash().sr = 0x8000U;
   kvr_int8u data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   ASSERT_EQ(NvmWrite(kBase + kBlock, 8U, data), KVR_TRUE);
   EXPECT_EQ(NvmDone(), KVR_TRUE);
@@ -485,6 +485,22 @@ TEST_F(Stm32Flash, F7SectorElevenExistsOnlyOnTheTwoMegabyteChip)
 {
   kvr_int8u data[1] = {0x12U};
   EXPECT_EQ(NvmWrite(0x081C0000U, 1U, data), kFlashKb == 2048U ? KVR_TRUE : KVR_FALSE);
+}
+#endif
+
+#if defined(KVR_BOARD_IS_stm32f767)
+// In dual-bank mode the sector numbers of the table name other places, among them the
+// bootloader's own sectors: nothing is erased or programmed.
+TEST_F(Stm32Flash, F7DualBankModeRefusesEraseAndProgram)
+{
+  ASSERT_EQ(NvmErase(kBase, kBlock), KVR_TRUE);
+  host::stm32::Flash().optcr &= ~stm32::flash_f2f4f7::OPTCR_NDBANK;
+  const std::size_t ops = OpCount();
+  EXPECT_EQ(NvmErase(kBase + 0x20000U, 1U), KVR_FALSE);
+  ASSERT_EQ(Write(kBase + kBlock, kBlock), KVR_TRUE);
+  EXPECT_EQ(NvmDone(), KVR_FALSE);
+  EXPECT_EQ(OpCount(), ops) << "flash was touched in dual-bank mode";
+  EXPECT_TRUE(BootloaderAreaIntact());
 }
 #endif
 
@@ -610,7 +626,7 @@ TEST_F(Stm32Flash, PowerCutAtAnyOperationNeverLeavesAValidSignatureOverAnIncompl
       EXPECT_THROW(ProgrammingRun(img), host::PowerCut);
       flash_->ClearFaults();
       // The next boot, on the flash as the cut left it.
-      host::ResetCore();
+      host::stm32::ResetChip();
       NvmInit();
       if (NvmVerifyChecksum() == KVR_TRUE) {
         const Bytes now = user_bytes();

@@ -20,11 +20,11 @@ set(KVR_STM32_BOARDS
   "stm32f746          ARMCM7_STM32F7  1024 216000  -                   0x1C8  0x08008000 0x080FFFFF"
   "stm32f767          ARMCM7_STM32F7  2048 216000  -                   0x1F8  0x08008000 0x081FFFFF")
 
-# kvr_stm32_board_test(<test name> <board row> SOURCES ...)
+# kvr_stm32_board_test(<test name> <board row> SOURCES ... [LIBS ...])
 # A test executable built with that board's configuration, its port and the simulated chip.
 # The test sees the board's facts as KVR_BOARD_* macros.
 function(kvr_stm32_board_test name row)
-  cmake_parse_arguments(T "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   string(REGEX REPLACE " +" ";" f "${row}")
   list(GET f 0 board)
   list(GET f 1 port)
@@ -61,7 +61,7 @@ function(kvr_stm32_board_test name row)
   kvr_stm32_host_sources(host_srcs)
   kvr_test(${name} CONF ${dir}
     SOURCES ${T_SOURCES} ${port_srcs} ${host_srcs} ${KVR_CORE_DIR}/cop.cpp
-    INCLUDES ${incs} ${port_incs} ${KVR_ROOT}/Host/stm32
+    INCLUDES ${incs} ${port_incs} ${KVR_ROOT}/Host/stm32 LIBS ${T_LIBS}
     DEFINES KVR_BOARD_NAME="${board}" KVR_BOARD_IS_${board}=1 KVR_BOARD_FLASH_KB=${kb} KVR_BOARD_CS_OFFSET=${cs}
             KVR_BOARD_USER_BASE=${base} KVR_BOARD_USER_END=${end} KVR_BOARD_KHZ=${khz} ${port_defs})
 endfunction()

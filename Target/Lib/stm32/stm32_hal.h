@@ -6,9 +6,16 @@
 
 #include "stm32_hal_def.h"
 #include "kvr_mem.h"
+#include "stm32_flash_regs.h"
 
+/* Sets up the HAL (flash prefetch and caches, SysTick as its time base) and calls the
+ * board's HAL_MspInit. */
+HAL_StatusTypeDef HAL_Init(void);
 /* Returns every HAL peripheral to its reset state (calls the board's HAL_MspDeInit). */
 HAL_StatusTypeDef HAL_DeInit(void);
+/* The board's pin and clock set-up and its undoing. */
+void HAL_MspInit(void);
+void HAL_MspDeInit(void);
 
 namespace stm32 {
 
@@ -20,10 +27,10 @@ constexpr kvr_int32u SYSCFG_CFGR1_MEM_MODE = 0x3U;      /* bits 1:0 */
 constexpr kvr_int32u SYSCFG_CFGR1_MEM_MODE_SRAM = 0x3U; /* embedded SRAM at address 0 */
 
 /* L4: flash status register, SYSCFG memory remap, flash size word. */
-constexpr kvr_addr FLASH_SR_L4 = 0x40022010U;
+constexpr kvr_addr FLASH_SR_L4 = flash_g0l4::FLASH_R_BASE + flash_g0l4::SR;
 constexpr kvr_addr SYSCFG_MEMRMP = 0x40010000U;
 constexpr kvr_int32u SYSCFG_MEMRMP_FB_MODE = 1U << 8;
-constexpr kvr_addr FLASHSIZE_BASE_L4 = 0x1FFF75E0U;
+constexpr kvr_addr FLASHSIZE_BASE_L4 = FLASHSIZE_BASE_G0L4;
 
 } /* namespace stm32 */
 

@@ -15,12 +15,18 @@
 #define FLASH_TYPEERASE_PAGES        (0U)
 #define FLASH_FLAG_OPTVERR           (0x00008000U)
 #elif (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
-#define FLASH_TYPEPROGRAM_WORD  (2U)
-#define FLASH_TYPEERASE_SECTORS (0U)
-#define FLASH_VOLTAGE_RANGE_3   (2U)
+#define FLASH_TYPEPROGRAM_BYTE     (0U)
+#define FLASH_TYPEPROGRAM_HALFWORD (1U)
+#define FLASH_TYPEPROGRAM_WORD     (2U)
+#define FLASH_TYPEERASE_SECTORS    (0U)
+#define FLASH_VOLTAGE_RANGE_1      (0U) /* 1.8-2.1 V: byte parallelism */
+#define FLASH_VOLTAGE_RANGE_2      (1U) /* 2.1-2.7 V: half-word */
+#define FLASH_VOLTAGE_RANGE_3      (2U) /* 2.7-3.6 V: word */
 #else /* F0, F1, F3 */
-#define FLASH_TYPEPROGRAM_WORD (2U)
-#define FLASH_TYPEERASE_PAGES  (0U)
+#define FLASH_TYPEPROGRAM_HALFWORD   (1U)
+#define FLASH_TYPEPROGRAM_WORD       (2U)
+#define FLASH_TYPEPROGRAM_DOUBLEWORD (3U)
+#define FLASH_TYPEERASE_PAGES        (0U)
 #endif
 
 #define FLASH_BANK_1 (1U)
@@ -44,5 +50,9 @@ HAL_StatusTypeDef HAL_FLASH_Lock(void);
 HAL_StatusTypeDef HAL_FLASH_Program(uint32_t TypeProgram, uint32_t Address, uint64_t Data);
 /* Erases what the request names; on failure *SectorError names the failing unit. */
 HAL_StatusTypeDef HAL_FLASHEx_Erase(FLASH_EraseInitTypeDef *pEraseInit, uint32_t *SectorError);
+
+/* F7: true when the option bytes select the dual-bank mode (nDBANK clear), in which the sector
+ * numbers name other places than in the single-bank map; false on every other family. */
+bool Stm32FlashDualBankMode(void);
 
 #endif /* KVR_STM32_HAL_FLASH_H */

@@ -1,7 +1,9 @@
 /* The parts of the HAL PCD driver that do not depend on the controller; linked with either
  * stm32_hal_pcd_usb.cpp or stm32_hal_pcd_otg.cpp. */
-#include "stm32_hal_pcd.h"
+#include "stm32_family.h"
 
+#if KVR_STM32_USB_FS || KVR_STM32_USB_OTG
+#include "stm32_hal_pcd.h"
 #include "stm32_hal_pcd_ep.h"
 
 HAL_StatusTypeDef HAL_PCD_DeInit(PCD_HandleTypeDef *hpcd)
@@ -51,3 +53,4 @@ PCD_EPTypeDef *PcdBeginTransfer(PCD_HandleTypeDef *h, uint8_t ep_addr, uint8_t *
   ep->xfer_count = 0U;
   return ep;
 }
+#endif

@@ -3,8 +3,11 @@
  * call-backs from inside. Received packets are popped from the shared receive FIFO; IN data
  * is pushed into the endpoint's transmit FIFO when the core reports room for it. Waits for
  * the core are bounded by HAL_GetTick. */
-#include "kvr_mem.h"
 #include "stm32_family.h"
+
+/* Built for the families with this core only, so that a build may take every source. */
+#if KVR_STM32_USB_OTG
+#include "kvr_mem.h"
 #include "stm32_hal_pcd.h"
 #include "stm32_hal_pcd_ep.h"
 #include "stm32_otg_regs.h"
@@ -529,3 +532,4 @@ void BusReset(PCD_HandleTypeDef *h)
   Ep0OutStart(h);
 }
 } /* namespace */
+#endif

@@ -3,6 +3,10 @@
  * pending events, and calls the call-backs from inside. The endpoint registers' toggle and
  * write-0-to-clear bits, and the packet memory's half-word slots, sit behind the helpers of
  * the anonymous namespace below. */
+#include "stm32_family.h"
+
+/* Built for the families with this controller only, so that a build may take every source. */
+#if KVR_STM32_USB_FS
 #include "kvr_mem.h"
 #include "stm32_hal_pcd.h"
 #include "stm32_hal_pcd_ep.h"
@@ -363,3 +367,4 @@ void ServeTransfer(PCD_HandleTypeDef *h, uint8_t n)
   }
 }
 } /* namespace */
+#endif

@@ -81,6 +81,11 @@ uint32_t LL_USART_IsActiveFlag_TXE(USART_TypeDef *USARTx)
 uint32_t LL_USART_IsActiveFlag_RXNE_RXFNE(USART_TypeDef *USARTx) { return LL_USART_IsActiveFlag_RXNE(USARTx); }
 uint32_t LL_USART_IsActiveFlag_TXE_TXFNF(USART_TypeDef *USARTx) { return LL_USART_IsActiveFlag_TXE(USARTx); }
 
+uint32_t LL_USART_IsActiveFlag_TC(USART_TypeDef *USARTx)
+{
+  return ((Read(USARTx, kLayout.STATUS) & USART_SR_TC) != 0U) ? 1U : 0U;
+}
+
 uint8_t LL_USART_ReceiveData8(USART_TypeDef *USARTx) { return static_cast<uint8_t>(Read(USARTx, kLayout.RDR)); }
 
 void LL_USART_TransmitData8(USART_TypeDef *USARTx, uint8_t value) { Write(USARTx, kLayout.TDR, value); }

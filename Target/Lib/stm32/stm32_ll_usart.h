@@ -62,6 +62,8 @@ uint32_t LL_USART_IsActiveFlag_TXE(USART_TypeDef *USARTx);
 /* G0 names of the same flags (FIFO mode off: RXNE and TXE). */
 uint32_t LL_USART_IsActiveFlag_RXNE_RXFNE(USART_TypeDef *USARTx);
 uint32_t LL_USART_IsActiveFlag_TXE_TXFNF(USART_TypeDef *USARTx);
+/* 1 once the last character has left the transmitter (transmission complete). */
+uint32_t LL_USART_IsActiveFlag_TC(USART_TypeDef *USARTx);
 uint8_t LL_USART_ReceiveData8(USART_TypeDef *USARTx);
 void LL_USART_TransmitData8(USART_TypeDef *USARTx, uint8_t value);
 

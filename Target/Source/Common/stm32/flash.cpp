@@ -46,6 +46,18 @@ kvr_int32u FlashGetBank(kvr_addr address)
   return (lower != swapped) ? FLASH_BANK_1 : FLASH_BANK_2;
 }
 
+/* F7 with 2 MB: the layout table holds for the single-bank mode only. With the option bytes
+ * in dual-bank mode its sector numbers name other places (possibly the bootloader's own), so
+ * nothing is erased or programmed. */
+kvr_bool FlashBankModeFits(void)
+{
+#if defined(BOOT_NVM_SIZE_KB) && (BOOT_NVM_SIZE_KB >= 2048)
+  return Stm32FlashDualBankMode() ? KVR_FALSE : KVR_TRUE;
+#else
+  return KVR_TRUE;
+#endif
+}
+
 kvr_bool FlashEraseOne(FLASH_EraseInitTypeDef *init)
 {
   kvr_int32u error = 0U;
@@ -87,6 +99,7 @@ kvr_bool FlashProgramUnits(const tFlashBlockInfo *block, kvr_int32u first, kvr_i
   if (kStm32Family.check_block_in_table == KVR_TRUE && FlashGetSector(block->base_addr) == FLASH_INVALID_SECTOR) {
     return KVR_FALSE;
   }
+  if (FlashBankModeFits() == KVR_FALSE) return KVR_FALSE;
   kvr_bool result = KVR_TRUE;
   FlashUnlock();
   for (kvr_int32u off = first; off < end; off += kUnit) {
@@ -115,6 +128,7 @@ kvr_bool FlashEraseSectors(kvr_int8u first_sector, kvr_int8u last_sector)
     const kvr_int32u count = (last + FlashGetSectorSize(last_sector) - start) / kPage;
     return FlashErasePageRun(start, (kvr_int16u)count);
   }
+  if (FlashBankModeFits() == KVR_FALSE) return KVR_FALSE;
   kvr_bool result = KVR_TRUE;
   FlashUnlock();
   for (kvr_int32u sector = first_sector; sector <= last_sector; ++sector) {

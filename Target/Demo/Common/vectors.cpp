@@ -1,16 +1,21 @@
-/* The board's own vector table at flash address 0 and its reset handler. Only reset is
- * expected: interrupts stay masked, so every other entry ends in the core's assertion. */
+/* The bootloader's own vector table at the start of its flash and its reset handler, for
+ * the chip whose vector count the build gives (KVR_VECTOR_COUNT: 16 core exceptions plus the
+ * chip's interrupts). Only reset is expected: interrupts stay masked, so every other entry
+ * ends in the core's assertion. */
 #include "boot.h"
 #include "startup.h"
 #include "vector_table.h"
+
+#ifndef KVR_VECTOR_COUNT
+#error "KVR_VECTOR_COUNT (the chip's vector table length in words) is not set by the build"
+#endif
 
 extern "C" {
 void UnusedISR(void);
 }
 
 namespace {
-/* 16 core exceptions and 44 interrupts of the LM3S6965. */
-constexpr kvr_int32u kVectorCount = 60U;
+constexpr kvr_int32u kVectorCount = KVR_VECTOR_COUNT;
 } /* namespace */
 
 extern "C" {

@@ -1,0 +1,53 @@
+# kvr_stm32_bootloader(BOARD <short name> PORT <port folder> CPU <cortex-mN> VECTORS <words>
+#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI] [SOURCES ...])
+# The bootloader of an STM32 board from its folder Target/Demo/<board>/Boot: the firmware image
+# kavimor_<board>, linked into the flash from 0x08000000 up to the user program base, and the
+# host build kavimor_<board>_host on the simulated chip. The board folder holds kvr_conf.h,
+# board.cpp (its tables), hooks.cpp where it updates from a card, and lib/fatfs for its card;
+# SD_SPI adds the SPI-mode card driver.
+include(${KVR_CORE_DIR}/Common/ports.cmake)
+
+# The images link the register-level STM32 layer (RCC, PWR, GPIO, SPI, SDIO, flash, HAL_Init
+# and HAL_DeInit in Target/Lib/stm32); until all of it is there they are left out.
+option(KVR_STM32_BOARD_IMAGES "build the STM32 board bootloader images" OFF)
+
+function(kvr_stm32_bootloader)
+  cmake_parse_arguments(B "SD_SPI" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE" "SOURCES" ${ARGN})
+  set(board ${KVR_ROOT}/Target/Demo/${B_BOARD}/Boot)
+  set(common ${KVR_ROOT}/Target/Demo/Common)
+  set(lib ${KVR_ROOT}/Target/Lib)
+
+  kvr_core_sources(core_srcs)
+  kvr_stm32_port(${B_PORT} port_srcs port_incs port_defs)
+  kvr_stm32_transports(${B_PORT} com_srcs)
+  set(srcs ${core_srcs} ${port_srcs} ${com_srcs} ${board}/board.cpp
+    ${common}/stm32_main.cpp ${common}/stm32_board.cpp ${common}/stm32_clock.cpp ${common}/led.cpp)
+  if(EXISTS ${board}/hooks.cpp)
+    # Boards that update from a card: the file hooks, the log echo and the file system.
+    file(GLOB card_srcs CONFIGURE_DEPENDS ${board}/lib/fatfs/*.cpp)
+    list(APPEND srcs ${board}/hooks.cpp ${card_srcs} ${common}/file_hooks.cpp ${common}/stm32_echo.cpp
+      ${lib}/fatfs/ff.cpp)
+  endif()
+  if(B_SD_SPI)
+    list(APPEND srcs ${common}/sd_spi.cpp ${common}/sd_spi_stm32.cpp)
+  endif()
+  list(APPEND srcs ${B_SOURCES})
+  set(incs ${board} ${board}/lib/fatfs ${KVR_CORE_DIR} ${port_incs} ${lib}/cortexm ${lib}/stm32 ${lib}/fatfs
+    ${common})
+
+  # The chip's register code: the STM32 layer for this family, the Cortex-M start-up.
+  file(GLOB stm32_srcs CONFIGURE_DEPENDS ${lib}/stm32/*.cpp)
+  set(fw_srcs ${srcs} ${stm32_srcs} ${common}/vectors.cpp ${lib}/cortexm/cortexm.cpp ${lib}/cortexm/startup.cpp)
+  list(REMOVE_DUPLICATES fw_srcs)
+  if(NOT KVR_STM32_BOARD_IMAGES)
+    return()
+  endif()
+  kavimor_firmware_image(NAME kavimor_${B_BOARD} CPU ${B_CPU}
+    FLASH_ORIGIN 0x08000000 FLASH_SIZE ${B_BOOT_SIZE} RAM_ORIGIN 0x20000000 RAM_SIZE ${B_RAM_SIZE}
+    SOURCES ${fw_srcs}
+    INCLUDES ${incs}
+    DEFINES ${port_defs} KVR_VECTOR_COUNT=${B_VECTORS})
+  if(TARGET kavimor_${B_BOARD})
+    target_link_options(kavimor_${B_BOARD} PRIVATE -Wl,-T,${common}/stm32_stack.ld)
+  endif()
+endfunction()

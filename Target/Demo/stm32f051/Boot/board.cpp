@@ -1,0 +1,33 @@
+/* STM32F0-Discovery board tables: 48 MHz from the 8 MHz external clock; the LED PC8, the
+ * push-button PA0 and USART2 pins. */
+#include "stm32_board.h"
+
+namespace rcc = stm32::rcc_f0;
+
+/* HSE bypass /1 x 6: 48 MHz, one APB bus. */
+extern constexpr tStm32ClockTree boardClockTree = {
+  LL_FLASH_LATENCY_1, 0U, tStm32Osc::kHseBypass,
+  LL_RCC_PLLSOURCE_HSE, 1U, 6U, 0U, 0U,
+  LL_RCC_SYSCLK_DIV_1, LL_RCC_APB1_DIV_1, 0U, KVR_FALSE, 48000000U,
+};
+
+namespace {
+constexpr tStm32Clock kClocks[] = {
+  STM32_CLOCK(APB1_GRP2, rcc::APB2ENR_SYSCFGEN), STM32_CLOCK(AHB1_GRP1, rcc::AHBENR_GPIOAEN),
+  STM32_CLOCK(AHB1_GRP1, rcc::AHBENR_GPIOCEN),  STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_USART2EN),
+};
+constexpr tStm32PinSetup kPins[] = {
+  {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_8)},                                  /* LED */
+  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_0)},                                   /* button */
+  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_2 | LL_GPIO_PIN_3, LL_GPIO_AF_1)}, /* USART2 */
+};
+constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
+} /* namespace */
+
+/* The user program starts on the reset clock, with the LED dark. */
+extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_TRUE, KVR_NULL);
+/* Lit when high. */
+extern constexpr tStm32Led boardLed = {{GPIOC_BASE, LL_GPIO_PIN_8}, KVR_TRUE};
+
+/* PA0: pressed (high) keeps the bootloader. */
+extern constexpr tStm32Button boardButton = {{GPIOA_BASE, LL_GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};

@@ -1,0 +1,45 @@
+/* Configuration of the Nucleo-L476RG bootloader (STM32L476): XCP over USART2, CAN1,
+ * start veto on the push-button, LED blinking. Read by the demo program too (transport settings). */
+#ifndef KVR_CONF_H
+#define KVR_CONF_H
+
+/* ---- the older core revision (1.4.0) ---- */
+#define BOOT_CORE_VERSION_1_4_0          (1)
+
+/* ---- CPU: 16 MHz HSI, PLL to 80 MHz ---- */
+#define BOOT_CPU_XTAL_SPEED_KHZ          (8000)
+#define BOOT_CPU_SYSTEM_SPEED_KHZ        (80000)
+#define BOOT_CPU_BYTE_ORDER_MOTOROLA     (0)
+#define BOOT_CPU_USER_PROGRAM_START_HOOK (1)
+
+/* ---- backdoor window ---- */
+#define BOOT_BACKDOOR_ENTRY_TIMEOUT_MS   (500)
+
+/* ---- XCP over USART2 ---- */
+#define BOOT_COM_RS232_ENABLE            (1)
+#define BOOT_COM_RS232_BAUDRATE          (57600)
+#define BOOT_COM_RS232_TX_MAX_DATA       (64)
+#define BOOT_COM_RS232_RX_MAX_DATA       (64)
+#define BOOT_COM_RS232_CHANNEL_INDEX     (1)
+
+/* ---- XCP over CAN1: 500 kbit/s, 11-bit identifiers ---- */
+#define BOOT_COM_CAN_ENABLE              (1)
+#define BOOT_COM_CAN_BAUDRATE            (500000)
+#define BOOT_COM_CAN_TX_MSG_ID           (0x7E1)
+#define BOOT_COM_CAN_TX_MAX_DATA         (8)
+#define BOOT_COM_CAN_RX_MSG_ID           (0x667)
+#define BOOT_COM_CAN_RX_MAX_DATA         (8)
+#define BOOT_COM_CAN_CHANNEL_INDEX       (0)
+
+/* ---- flash: 1024 KB, the port's layout ---- */
+#define BOOT_NVM_SIZE_KB                 (1024)
+#define BOOT_FLASH_CUSTOM_LAYOUT_ENABLE  (0)
+
+/* ---- the watchdog hooks blink the LED ---- */
+#define BOOT_COP_HOOKS_ENABLE            (1)
+
+#define BOOT_XCP_SEED_KEY_ENABLE         (0)
+#define BOOT_NVM_HOOKS_ENABLE            (0)
+#define BOOT_NVM_CHECKSUM_HOOKS_ENABLE   (0)
+
+#endif /* KVR_CONF_H */
