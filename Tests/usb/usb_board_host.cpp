@@ -4,6 +4,7 @@
 // start-up (clock tree, pins) is not part of it: only USB connects it to a host.
 #include "boot.h"
 #include "host_sim.h"
+#include "kvr_mem.h"
 #include "nor_flash.h"
 #include "reg_otg.h"
 #include "reg_usb.h"
@@ -36,7 +37,11 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
   host::stm32::Install(flash, BOOT_NVM_SIZE_KB);
   ram = new kvr_int8u[0x10000];
   host::MapMemory(0x20000000U, 0x10000U, ram, "ram");
-  if (KVR_TEST_UID != 0U) host::MapMemory(KVR_TEST_UID, sizeof uid, reinterpret_cast<kvr_int8u *>(uid), "unique ID");
+  // The unique ID lies in the chip's system memory words where the chip model maps them.
+  if (KVR_TEST_UID != 0U && host::Translate(KVR_TEST_UID, sizeof uid) == nullptr) {
+    host::MapMemory(KVR_TEST_UID, sizeof uid, reinterpret_cast<kvr_int8u *>(uid), "unique ID");
+  }
+  for (kvr_int32u i = 0; KVR_TEST_UID != 0U && i < 3U; i++) MemWrite32(KVR_TEST_UID + 4U * i, uid[i]);
 #if KVR_TEST_OTG
   bus = &host::stm32::InstallOtgFsRegs(KVR_TEST_FAMILY_ENDPOINTS);
 #else
