@@ -1,10 +1,11 @@
 # kvr_stm32_bootloader(BOARD <short name> PORT <port folder> CPU <cortex-mN> VECTORS <words>
-#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI] [SOURCES ...])
+#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI] [USB] [SOURCES ...])
 # The bootloader of an STM32 board from its folder Target/Demo/<board>/Boot: the firmware image
 # kavimor_<board>, linked into the flash from 0x08000000 up to the user program base, and the
 # host build kavimor_<board>_host on the simulated chip. The board folder holds kvr_conf.h,
 # board.cpp (its tables), hooks.cpp where it updates from a card, and lib/fatfs for its card;
-# SD_SPI adds the SPI-mode card driver.
+# SD_SPI adds the SPI-mode card driver; USB the USB transport, device library and device glue
+# (the board's board.cpp then also holds its usbBoard table and USB hooks).
 include(${KVR_CORE_DIR}/Common/ports.cmake)
 
 # The images link the register-level STM32 layer (RCC, PWR, GPIO, SPI, SDIO, flash, HAL_Init
@@ -12,7 +13,7 @@ include(${KVR_CORE_DIR}/Common/ports.cmake)
 option(KVR_STM32_BOARD_IMAGES "build the STM32 board bootloader images" OFF)
 
 function(kvr_stm32_bootloader)
-  cmake_parse_arguments(B "SD_SPI" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE" "SOURCES" ${ARGN})
+  cmake_parse_arguments(B "SD_SPI;USB" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE" "SOURCES" ${ARGN})
   set(board ${KVR_ROOT}/Target/Demo/${B_BOARD}/Boot)
   set(common ${KVR_ROOT}/Target/Demo/Common)
   set(lib ${KVR_ROOT}/Target/Lib)
@@ -31,9 +32,14 @@ function(kvr_stm32_bootloader)
   if(B_SD_SPI)
     list(APPEND srcs ${common}/sd_spi.cpp ${common}/sd_spi_stm32.cpp)
   endif()
+  if(B_USB)
+    list(APPEND srcs ${lib}/stusb/usbd_core.cpp ${lib}/stusb/usbd_ctlreq.cpp ${KVR_CORE_DIR}/Common/usb_fifo.cpp
+      ${KVR_CORE_DIR}/Common/stm32/usb_transport.cpp ${KVR_CORE_DIR}/${B_PORT}/usb.cpp
+      ${common}/stm32_usb/usbd_conf.cpp ${common}/stm32_usb/usbd_bulk.cpp ${common}/stm32_usb/usbd_desc.cpp)
+  endif()
   list(APPEND srcs ${B_SOURCES})
   set(incs ${board} ${board}/lib/fatfs ${KVR_CORE_DIR} ${port_incs} ${lib}/cortexm ${lib}/stm32 ${lib}/fatfs
-    ${common})
+    ${common} ${lib}/stusb ${common}/stm32_usb)
 
   # The chip's register code: the STM32 layer for this family, the Cortex-M start-up.
   file(GLOB stm32_srcs CONFIGURE_DEPENDS ${lib}/stm32/*.cpp)

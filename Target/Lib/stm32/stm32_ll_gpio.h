@@ -91,6 +91,7 @@ typedef struct GPIO_TypeDef GPIO_TypeDef;
 #define LL_GPIO_AF_9  (9U)
 #define LL_GPIO_AF_10 (10U)
 #define LL_GPIO_AF_12 (12U)
+#define LL_GPIO_AF_14 (14U)
 
 typedef struct
 {
