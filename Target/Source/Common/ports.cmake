@@ -49,13 +49,16 @@ endfunction()
 # kvr_stm32_transports(<port folder> <sources var>)
 #   The serial and CAN transports of the STM32 port in Target/Source/<port folder>: the shared
 #   serial frame and CAN timing, the shared STM32 USART and bxCAN transports, the folder's
-#   family data (rs232.cpp, and can.cpp where the family has a CAN port), and the chip's LL
+#   family data (rs232.cpp and can.cpp where the family has such a port), and the chip's LL
 #   USART and HAL CAN register code. Host builds run that code against the register models
 #   of kvr_host_stm32 (Host/stm32), which also give LL_RCC_GetSystemClocksFreq.
 function(kvr_stm32_transports folder srcs_out)
   set(common ${KVR_CORE_DIR}/Common)
   set(srcs ${common}/rs232_frame.cpp ${common}/can_timing.cpp ${common}/stm32/usart_transport.cpp
-    ${common}/stm32/can_transport.cpp ${KVR_CORE_DIR}/${folder}/rs232.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_usart.cpp)
+    ${common}/stm32/can_transport.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_usart.cpp)
+  if(EXISTS ${KVR_CORE_DIR}/${folder}/rs232.cpp)
+    list(APPEND srcs ${KVR_CORE_DIR}/${folder}/rs232.cpp)
+  endif()
   if(EXISTS ${KVR_CORE_DIR}/${folder}/can.cpp)
     list(APPEND srcs ${KVR_CORE_DIR}/${folder}/can.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_can.cpp)
   endif()
