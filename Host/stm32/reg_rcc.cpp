@@ -133,7 +133,10 @@ void RccModel::Write(kvr_addr offset, kvr_int32u value)
     r = ((value & layout.csr_rmvf) != 0U) ? (value & 0x00FFFFFFU & ~layout.csr_rmvf) : ((value & 0x00FFFFFFU) | (old & 0xFF000000U));
   } else {
     for (kvr_addr rst : layout.rstr) {
-      if (rst == offset && (value & ~old) != 0U) resets.push_back({offset, value & ~old});
+      if (rst == offset && (value & ~old) != 0U) {
+        resets.push_back({offset, value & ~old});
+        if (on_reset) on_reset(offset, value & ~old);
+      }
     }
     r = value;
   }

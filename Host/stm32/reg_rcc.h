@@ -8,6 +8,7 @@
 // off) is recorded in `faults`. One model serves host tests and the emulator.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@ class RccModel {
   bool hse_present = true;  // the board feeds the HSE pin (crystal or external clock)
   std::vector<std::string> faults;
   std::vector<std::pair<kvr_addr, kvr_int32u>> resets;  // (RSTR offset, bits) of every reset pulse started
+  // Called with (RSTR offset, bits) when a reset pulse starts, for the models it resets.
+  std::function<void(kvr_addr, kvr_int32u)> on_reset;
   kvr_int32u reg(kvr_addr offset) const;
 
  private:

@@ -121,6 +121,13 @@ void Install(NorFlash *flash, kvr_int32u size_kb)
   host::MapDevice(
       rcc_base, 0x400U, [rcc, rcc_base](kvr_addr a) { return rcc->Read(a - rcc_base); },
       [rcc, rcc_base](kvr_addr a, kvr_int32u v) { rcc->Write(a - rcc_base, v); }, "RCC");
+  // A reset pulse of SYSCFG (F1: AFIO) returns its registers to reset.
+  rcc->on_reset = [](kvr_addr rstr, kvr_int32u bits) {
+    const bool f2f4f7 = KVR_STM32_FAMILY == KVR_STM32_F2 || KVR_STM32_FAMILY == KVR_STM32_F4 || KVR_STM32_FAMILY == KVR_STM32_F7;
+    const kvr_int32u bus = (KVR_STM32_FAMILY == KVR_STM32_F0 || KVR_STM32_FAMILY == KVR_STM32_G0) ? ::stm32::RCC_BUS_APB1_GRP2
+                                                                                                  : ::stm32::RCC_BUS_APB2_GRP1;
+    if (rstr == Rcc().layout.rstr[bus] && (bits & (f2f4f7 ? (1U << 14) : 1U)) != 0U) State().syscfg = 0U;
+  };
   Power() = std::make_unique<PwrModel>(KVR_STM32_FAMILY);
   PwrModel *pwr = Power().get();
   host::MapDevice(
@@ -147,15 +154,3 @@ void ResetChip()
 
 }  // namespace host::stm32
 
-using host::stm32::Rcc;
-using host::stm32::State;
-
-HAL_StatusTypeDef HAL_DeInit(void)
-{
-  // Every peripheral back to reset, the board's MspDeInit stops their clocks.
-  State().calls.push_back("HAL_DeInit");
-  State().systick_ran_at_deinit = (MemRead32(cm::SYST_CSR) & cm::SYST_CSR_ENABLE) != 0U;
-  if (KVR_STM32_FAMILY == KVR_STM32_F0) Rcc().Write(::stm32::RCC_F0.enr[::stm32::RCC_BUS_APB1_GRP2], 0U);
-  State().syscfg = (KVR_STM32_FAMILY == KVR_STM32_F0) ? 0U : State().syscfg;
-  return HAL_OK;
-}

@@ -3,6 +3,7 @@
 // vector table, F0 RAM copy and remap, and staying fully working when it does not start).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,8 +153,16 @@ TEST_F(Stm32Cpu, ValidProgramStartsWithItsVectorTableActive)
     EXPECT_EQ(started.entry, kEntry);
   }
   const auto &chip = host::stm32::State();
-  EXPECT_EQ(chip.calls, (std::vector<std::string>{"CpuUserProgramStartHook", "ComFree", "HAL_DeInit"}));
+  EXPECT_EQ(chip.calls, (std::vector<std::string>{"CpuUserProgramStartHook", "ComFree", "HAL_MspDeInit"}));
   EXPECT_FALSE(chip.systick_ran_at_deinit) << "SysTick must stop before the peripherals are reset";
+  // HAL_DeInit pulsed every bus reset register.
+  const auto &rcc = host::stm32::Rcc();
+  for (kvr_addr rstr : rcc.layout.rstr) {
+    if (rstr == stm32::RCC_NONE) continue;
+    EXPECT_TRUE(std::any_of(rcc.resets.begin(), rcc.resets.end(), [rstr](const auto &r) { return r.first == rstr; }))
+        << "no reset pulse on RCC offset 0x" << std::hex << rstr;
+    EXPECT_EQ(rcc.reg(rstr), 0U) << "a peripheral left in reset";
+  }
   EXPECT_EQ(cm::Reg(cm::SYST_CSR), 0U);
   EXPECT_FALSE(host::IrqMasked());
   if (kStm32Family.vectors == tStm32VectorTable::kRamCopy) {

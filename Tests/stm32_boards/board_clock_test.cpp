@@ -80,9 +80,5 @@ TEST_F(BoardClock, FortyEightMegahertzDomainStaysWithinItsPeripheralsLimit)
 
 }  // namespace
 
-// The P103 board table names the CAN1 remap of its pin set-up, which this test does not run.
-#if defined(KVR_BOARD_IS_olimex_stm32p103)
-void LL_GPIO_AF_RemapPartial2_CAN1(void) {}
-#endif
 // The board set-up that stm32_main.cpp does, without the rest of the application.
 void SystemClock_Config(void) { Stm32SystemClockConfig(boardClockTree); }

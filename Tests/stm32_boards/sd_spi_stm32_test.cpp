@@ -57,13 +57,12 @@ BUS(APB1_GRP2)
 BUS(APB2_GRP1)
 BUS(IOP_GRP1)
 
-ErrorStatus LL_GPIO_Init(GPIO_TypeDef *port, const LL_GPIO_InitTypeDef *init)
+void LL_GPIO_Init(GPIO_TypeDef *port, const LL_GPIO_InitTypeDef *init)
 {
   const tStm32PinSetup &out = sdSpiBoard.data_out_gpio;
   if (Stm32Port(out.port) == port && (init->Pin & out.init.Pin) != 0U) {
     spi.data_out_is_gpio = (init->Mode == LL_GPIO_MODE_OUTPUT);
   }
-  return SUCCESS;
 }
 void LL_GPIO_SetOutputPin(GPIO_TypeDef *port, uint32_t pins)
 {

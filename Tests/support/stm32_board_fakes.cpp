@@ -1,6 +1,12 @@
-// Recording fakes of the start hook and the communication calls; see stm32_board_fakes.h.
+// Recording fakes of the start hook, the communication calls and HAL_MspDeInit; see
+// stm32_board_fakes.h.
 #include "stm32_board_fakes.h"
 
+#include "cortexm.h"
+#include "stm32_family.h"
+#include "stm32_rcc_regs.h"
+#include "kvr_mem.h"
+#include "stm32_hal.h"
 #include "stm32_sim.h"
 
 namespace fakes {
@@ -28,3 +34,15 @@ void ComDeferredInit(void) { host::stm32::State().calls.push_back("ComDeferredIn
 void CopInitHook(void) {}
 
 void CopServiceHook(void) { ++fakes::cop_services; }
+
+// As the boards' MspDeInit: the last board code before the jump; F0 boards switch off the
+// SYSCFG clock, which the port then needs again for the memory remap.
+void HAL_MspDeInit(void)
+{
+  host::stm32::State().calls.push_back("HAL_MspDeInit");
+  host::stm32::State().systick_ran_at_deinit = (MemRead32(cm::SYST_CSR) & cm::SYST_CSR_ENABLE) != 0U;
+  if (KVR_STM32_FAMILY == KVR_STM32_F0) {
+    const kvr_addr enr = stm32::RCC_F0.base + stm32::RCC_F0.enr[stm32::RCC_BUS_APB1_GRP2];
+    MemWrite32(enr, MemRead32(enr) & ~stm32::RCC_APB2ENR_SYSCFGEN);
+  }
+}

@@ -1,6 +1,7 @@
 // The board and core pieces an STM32 port calls around the start of the user program, as
-// recording fakes: the start hook, ComFree, ComDeferredInit and the watchdog hooks. Their calls go to the
-// simulated chip's call log, next to HAL_DeInit.
+// recording fakes: the start hook, ComFree, ComDeferredInit, the watchdog hooks and the board's
+// HAL_MspDeInit (which the chip's HAL_DeInit calls). Their calls go to the simulated chip's
+// call log.
 #pragma once
 
 #include "boot.h"

@@ -1,19 +1,16 @@
 # kvr_stm32_bootloader(BOARD <short name> PORT <port folder> CPU <cortex-mN> VECTORS <words>
-#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI] [USB] [SOURCES ...])
+#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI] [WAITS_FOR <what>] [USB] [SOURCES ...])
 # The bootloader of an STM32 board from its folder Target/Demo/<board>/Boot: the firmware image
 # kavimor_<board>, linked into the flash from 0x08000000 up to the user program base, and the
 # host build kavimor_<board>_host on the simulated chip. The board folder holds kvr_conf.h,
 # board.cpp (its tables), hooks.cpp where it updates from a card, and lib/fatfs for its card;
 # SD_SPI adds the SPI-mode card driver; USB the USB transport, device library and device glue
-# (the board's board.cpp then also holds its usbBoard table and USB hooks).
+# (the board's board.cpp then also holds its usbBoard table and USB hooks). WAITS_FOR names what
+# the image still needs of the register-level STM32 layer; until then it is not built.
 include(${KVR_CORE_DIR}/Common/ports.cmake)
 
-# The images link the register-level STM32 layer (RCC, PWR, GPIO, SPI, SDIO, flash, HAL_Init
-# and HAL_DeInit in Target/Lib/stm32); until all of it is there they are left out.
-option(KVR_STM32_BOARD_IMAGES "build the STM32 board bootloader images" OFF)
-
 function(kvr_stm32_bootloader)
-  cmake_parse_arguments(B "SD_SPI;USB" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE" "SOURCES" ${ARGN})
+  cmake_parse_arguments(B "SD_SPI;USB" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE;WAITS_FOR" "SOURCES" ${ARGN})
   set(board ${KVR_ROOT}/Target/Demo/${B_BOARD}/Boot)
   set(common ${KVR_ROOT}/Target/Demo/Common)
   set(lib ${KVR_ROOT}/Target/Lib)
@@ -45,7 +42,10 @@ function(kvr_stm32_bootloader)
   file(GLOB stm32_srcs CONFIGURE_DEPENDS ${lib}/stm32/*.cpp)
   set(fw_srcs ${srcs} ${stm32_srcs} ${common}/vectors.cpp ${lib}/cortexm/cortexm.cpp ${lib}/cortexm/startup.cpp)
   list(REMOVE_DUPLICATES fw_srcs)
-  if(NOT KVR_STM32_BOARD_IMAGES)
+  if(B_WAITS_FOR)
+    if(KVR_TARGET STREQUAL "firmware")
+      message(STATUS "kavimor_${B_BOARD}: not built yet, it waits for ${B_WAITS_FOR}")
+    endif()
     return()
   endif()
   kavimor_firmware_image(NAME kavimor_${B_BOARD} CPU ${B_CPU}

@@ -7,7 +7,7 @@
 #include "boot.h"
 #include "family.h"
 #include "stm32_hal.h"
-#include "stm32_ll_gpio.h"
+#include "stm32_hal_gpio.h"
 #include "stm32_ll_rcc.h"
 #include "stm32_rcc_regs.h"
 
@@ -19,35 +19,33 @@ struct tStm32Pin {
 
 inline GPIO_TypeDef *Stm32Port(kvr_addr base) { return Stm32Instance<GPIO_TypeDef>(base); }
 
+/* Port base addresses of the family the build is for (port n at A + 0x400 n). */
+#define GPIOA_BASE (kStm32Gpio.port_a)
+#define GPIOB_BASE (kStm32Gpio.port_a + 0x0400U)
+#define GPIOC_BASE (kStm32Gpio.port_a + 0x0800U)
+#define GPIOD_BASE (kStm32Gpio.port_a + 0x0C00U)
+#define GPIOE_BASE (kStm32Gpio.port_a + 0x1000U)
+#define GPIOF_BASE (kStm32Gpio.port_a + 0x1400U)
+
 /* Pin set-ups in the boards' terms: outputs push-pull at the lowest speed (F1: 2 MHz),
- * alternate functions push-pull at the highest speed (F1: 50 MHz), inputs floating or with
- * a pull. */
+ * alternate functions push-pull at the highest speed (F1: 50 MHz; the F1 has no function
+ * numbers), inputs floating or with a pull. */
+constexpr uint32_t kStm32FastestSpeed =
+    (KVR_STM32_FAMILY == KVR_STM32_F1) ? LL_GPIO_SPEED_FREQ_HIGH : LL_GPIO_SPEED_FREQ_VERY_HIGH;
 constexpr LL_GPIO_InitTypeDef Stm32Output(uint32_t pins, uint32_t speed = LL_GPIO_SPEED_FREQ_LOW,
                                           uint32_t pull = LL_GPIO_PULL_NO)
 {
   return {pins, LL_GPIO_MODE_OUTPUT, speed, LL_GPIO_OUTPUT_PUSHPULL, pull, 0U};
 }
-#if (KVR_STM32_FAMILY == KVR_STM32_F1)
-constexpr LL_GPIO_InitTypeDef Stm32Input(uint32_t pins) { return {pins, LL_GPIO_MODE_FLOATING, 0U, 0U, 0U, 0U}; }
-constexpr LL_GPIO_InitTypeDef Stm32InputPull(uint32_t pins, uint32_t pull)
-{
-  return {pins, LL_GPIO_MODE_INPUT, 0U, 0U, pull, 0U};
-}
-constexpr LL_GPIO_InitTypeDef Stm32Alternate(uint32_t pins)
-{
-  return {pins, LL_GPIO_MODE_ALTERNATE, LL_GPIO_SPEED_FREQ_HIGH, LL_GPIO_OUTPUT_PUSHPULL, 0U, 0U};
-}
-#else
 constexpr LL_GPIO_InitTypeDef Stm32Input(uint32_t pins, uint32_t pull = LL_GPIO_PULL_NO)
 {
   return {pins, LL_GPIO_MODE_INPUT, LL_GPIO_SPEED_FREQ_LOW, LL_GPIO_OUTPUT_PUSHPULL, pull, 0U};
 }
-constexpr LL_GPIO_InitTypeDef Stm32Alternate(uint32_t pins, uint32_t af, uint32_t pull = LL_GPIO_PULL_NO,
-                                             uint32_t speed = LL_GPIO_SPEED_FREQ_VERY_HIGH)
+constexpr LL_GPIO_InitTypeDef Stm32Alternate(uint32_t pins, uint32_t af = 0U, uint32_t pull = LL_GPIO_PULL_NO,
+                                             uint32_t speed = kStm32FastestSpeed)
 {
   return {pins, LL_GPIO_MODE_ALTERNATE, speed, LL_GPIO_OUTPUT_PUSHPULL, pull, af};
 }
-#endif
 
 /* A peripheral clock: the bus's enable and disable calls and the peripheral's bit. */
 struct tStm32Clock {

@@ -8,12 +8,14 @@
 #include "kvr_mem.h"
 #include "stm32_flash_regs.h"
 
-/* Sets up the HAL (flash prefetch and caches, SysTick as its time base) and calls the
- * board's HAL_MspInit. */
+/* Flash prefetch and caches on, SysTick at 1 ms of the current core clock (polled, without
+ * its interrupt), then the board's HAL_MspInit. */
 HAL_StatusTypeDef HAL_Init(void);
-/* Returns every HAL peripheral to its reset state (calls the board's HAL_MspDeInit). */
+HAL_StatusTypeDef HAL_InitTick(uint32_t TickPriority);
+/* Returns every HAL peripheral to its reset state (all bus resets pulsed; the clock enables
+ * stay), then calls the board's HAL_MspDeInit. */
 HAL_StatusTypeDef HAL_DeInit(void);
-/* The board's pin and clock set-up and its undoing. */
+/* The board's hooks (empty unless the board defines them). */
 void HAL_MspInit(void);
 void HAL_MspDeInit(void);
 

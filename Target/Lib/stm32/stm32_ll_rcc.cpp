@@ -20,12 +20,7 @@ constexpr bool kF7 = KVR_STM32_FAMILY == KVR_STM32_F7;
 constexpr bool kG0 = KVR_STM32_FAMILY == KVR_STM32_G0;
 constexpr bool kL4 = KVR_STM32_FAMILY == KVR_STM32_L4;
 
-constexpr const stm32::tRccLayout &R = kF0 ? stm32::RCC_F0
-                                      : kF1 ? stm32::RCC_F1
-                                      : kF3 ? stm32::RCC_F3
-                                      : kG0 ? stm32::RCC_G0
-                                      : kL4 ? stm32::RCC_L4
-                                            : stm32::RCC_F2F4F7;
+constexpr const stm32::tRccLayout &R = kStm32Rcc;
 /* The flash ACR: at 0x40023C00 on F2/F4/F7, 0x40022000 elsewhere; LATENCY from bit 0. */
 constexpr kvr_addr kFlashAcr = (R.pll == stm32::RCC_PLL_PLLCFGR_MNP) ? stm32::flash_f2f4f7::FLASH_R_BASE
                                                                      : stm32::flash_f0f1f3::FLASH_R_BASE;

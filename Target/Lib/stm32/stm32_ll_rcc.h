@@ -23,6 +23,15 @@ void LL_RCC_GetSystemClocksFreq(LL_RCC_ClocksTypeDef *clocks);
 /* The set-up calls below depend on the family the build is for. */
 #if defined(KVR_STM32_FAMILY)
 #include "stm32_family.h"
+#include "stm32_rcc_regs.h"
+
+/* The RCC of the family the build is for. */
+inline constexpr const stm32::tRccLayout &kStm32Rcc = (KVR_STM32_FAMILY == KVR_STM32_F0)   ? stm32::RCC_F0
+                                               : (KVR_STM32_FAMILY == KVR_STM32_F1) ? stm32::RCC_F1
+                                               : (KVR_STM32_FAMILY == KVR_STM32_F3) ? stm32::RCC_F3
+                                               : (KVR_STM32_FAMILY == KVR_STM32_G0) ? stm32::RCC_G0
+                                               : (KVR_STM32_FAMILY == KVR_STM32_L4) ? stm32::RCC_L4
+                                                                                    : stm32::RCC_F2F4F7;
 
 /* The frequency of the board's HSE crystal or external clock in Hz. The default is 8 MHz;
  * a board with another one defines this function. */

@@ -13,7 +13,8 @@ endfunction()
 # kvr_stm32_port(<port folder> <sources var> <includes var> [<definitions var>])
 #   The STM32 port in Target/Source/<port folder>: the shared write-block engine and nvm layer,
 #   the shared STM32 CPU, timer and flash code, the folder's own interrupt masking, and the
-#   register-level HAL flash code (the same on the chip and, against the models, on the host). The
+#   register-level HAL flash code and HAL_DeInit (the same on the chip and, against the models,
+#   on the host). The
 #   port folder comes first among the includes, so that its flash.h, family.h and types.h are
 #   the ones found. The definitions name the family (kvr_stm32_family).
 function(kvr_stm32_port folder srcs_out incs_out)
@@ -25,7 +26,8 @@ function(kvr_stm32_port folder srcs_out incs_out)
   set(${srcs_out}
     ${common}/flash_engine.cpp ${common}/nvm.cpp
     ${common}/cortexm_cpu.cpp ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp ${common}/stm32/flash.cpp
-    ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_flash.cpp PARENT_SCOPE)
+    ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_flash.cpp
+    ${KVR_ROOT}/Target/Lib/stm32/stm32_hal.cpp PARENT_SCOPE)
   set(${incs_out}
     ${KVR_CORE_DIR}/${folder} ${common} ${common}/stm32 ${KVR_ROOT}/Target/Lib/stm32 ${KVR_ROOT}/Target/Lib/cortexm
     PARENT_SCOPE)
@@ -33,10 +35,12 @@ endfunction()
 
 # kvr_stm32_system(<sources var>)
 #   The chip's register code for the board set-up: clocks and regulator (LL RCC, PWR, flash
-#   latency and the clock frequencies), compiled for the port's family. Firmware and the
-#   host builds of the boards link it; host builds run it against the models of Host/stm32.
+#   latency and the clock frequencies), HAL_Init with the SysTick start, GPIO, compiled for
+#   the port's family. Firmware and the host builds of the boards link it; host builds run it
+#   against the models of Host/stm32.
 function(kvr_stm32_system srcs_out)
-  set(${srcs_out} ${KVR_ROOT}/Target/Lib/stm32/stm32_ll_rcc.cpp PARENT_SCOPE)
+  set(lib ${KVR_ROOT}/Target/Lib/stm32)
+  set(${srcs_out} ${lib}/stm32_ll_rcc.cpp ${lib}/stm32_hal_init.cpp ${lib}/stm32_hal_gpio.cpp PARENT_SCOPE)
 endfunction()
 
 # The host side of an STM32 port: the simulated chip with its register models (compiled per

@@ -18,10 +18,10 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_USART2EN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOA_BASE, Stm32Output(LL_GPIO_PIN_5)},    /* LED */
-  {GPIOC_BASE, Stm32Input(LL_GPIO_PIN_13)},    /* button */
-  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_2)}, /* USART2 transmit */
-  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_3)},     /* USART2 receive */
+  {GPIOA_BASE, Stm32Output(GPIO_PIN_5)},    /* LED */
+  {GPIOC_BASE, Stm32Input(GPIO_PIN_13)},    /* button */
+  {GPIOA_BASE, Stm32Alternate(GPIO_PIN_2)}, /* USART2 transmit */
+  {GPIOA_BASE, Stm32Input(GPIO_PIN_3)},     /* USART2 receive */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
 } /* namespace */
@@ -29,7 +29,7 @@ constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
 /* The user program starts on the reset clock. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_FALSE, KVR_NULL);
 /* Lit when high. */
-extern constexpr tStm32Led boardLed = {{GPIOA_BASE, LL_GPIO_PIN_5}, KVR_TRUE};
+extern constexpr tStm32Led boardLed = {{GPIOA_BASE, GPIO_PIN_5}, KVR_TRUE};
 
 /* PC13: pressed (low) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOC_BASE, LL_GPIO_PIN_13}, KVR_FALSE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOC_BASE, GPIO_PIN_13}, KVR_FALSE, KVR_FALSE};

@@ -21,10 +21,10 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_CAN1EN),   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_CAN2EN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_13)},                                                  /* LED */
-  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_0)},                                                    /* button */
-  {GPIOC_BASE, Stm32Alternate(LL_GPIO_PIN_6 | LL_GPIO_PIN_7, LL_GPIO_AF_8, LL_GPIO_PULL_UP)}, /* USART6 */
-  {GPIOB_BASE, Stm32Alternate(LL_GPIO_PIN_5 | LL_GPIO_PIN_6, LL_GPIO_AF_9)},                  /* CAN2 */
+  {GPIOC_BASE, Stm32Output(GPIO_PIN_13)},                                                  /* LED */
+  {GPIOA_BASE, Stm32Input(GPIO_PIN_0)},                                                    /* button */
+  {GPIOC_BASE, Stm32Alternate(GPIO_PIN_6 | GPIO_PIN_7, 8U, LL_GPIO_PULL_UP)}, /* USART6 */
+  {GPIOB_BASE, Stm32Alternate(GPIO_PIN_5 | GPIO_PIN_6, 9U)},                  /* CAN2 */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOB_BASE, GPIOA_BASE};
 } /* namespace */
@@ -32,7 +32,7 @@ constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOB_BASE, GPIOA_BASE};
 /* The user program inherits the PLL clock. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_FALSE, KVR_FALSE, KVR_NULL);
 /* Lit when low. */
-extern constexpr tStm32Led boardLed = {{GPIOC_BASE, LL_GPIO_PIN_13}, KVR_FALSE};
+extern constexpr tStm32Led boardLed = {{GPIOC_BASE, GPIO_PIN_13}, KVR_FALSE};
 
 /* PA0: pressed (high) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOA_BASE, LL_GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOA_BASE, GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};

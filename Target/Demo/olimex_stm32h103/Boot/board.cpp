@@ -20,11 +20,11 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_IOPAEN), STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_IOPCEN),
   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_USBEN),
 };
-constexpr tStm32Pin kUsbSwitch = {GPIOC_BASE, LL_GPIO_PIN_11};
+constexpr tStm32Pin kUsbSwitch = {GPIOC_BASE, GPIO_PIN_11};
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_12)}, /* LED */
-  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_0)},   /* button */
-  {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_11)}, /* USB D+ pull-up switch, low = attached */
+  {GPIOC_BASE, Stm32Output(GPIO_PIN_12)}, /* LED */
+  {GPIOA_BASE, Stm32Input(GPIO_PIN_0)},   /* button */
+  {GPIOC_BASE, Stm32Output(GPIO_PIN_11)}, /* USB D+ pull-up switch, low = attached */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
 } /* namespace */
@@ -32,10 +32,10 @@ constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
 /* The user program starts on the reset clock. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_FALSE, KVR_NULL);
 /* Lit when low. */
-extern constexpr tStm32Led boardLed = {{GPIOC_BASE, LL_GPIO_PIN_12}, KVR_FALSE};
+extern constexpr tStm32Led boardLed = {{GPIOC_BASE, GPIO_PIN_12}, KVR_FALSE};
 
 /* PA0: pressed (low) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOA_BASE, LL_GPIO_PIN_0}, KVR_FALSE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOA_BASE, GPIO_PIN_0}, KVR_FALSE, KVR_FALSE};
 
 /* USB 1.1 device, serial number from the unique ID. */
 extern const tUsbBoard usbBoard = {0x0110U, 0x0100U, 0x1FFFF7E8U, KVR_NULL, 8U, 3U, 0U};

@@ -19,21 +19,24 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_CAN1EN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_12)},                    /* LED */
-  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_0)},                      /* button */
-  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_2)},                  /* USART2 transmit */
-  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_3)},                      /* USART2 receive */
-  {GPIOB_BASE, Stm32InputPull(LL_GPIO_PIN_8, LL_GPIO_PULL_UP)}, /* CAN1 receive: recessive high */
-  {GPIOB_BASE, Stm32Alternate(LL_GPIO_PIN_9)},                  /* CAN1 transmit */
+  {GPIOC_BASE, Stm32Output(GPIO_PIN_12)},                    /* LED */
+  {GPIOA_BASE, Stm32Input(GPIO_PIN_0)},                      /* button */
+  {GPIOA_BASE, Stm32Alternate(GPIO_PIN_2)},                  /* USART2 transmit */
+  {GPIOA_BASE, Stm32Input(GPIO_PIN_3)},                      /* USART2 receive */
+  {GPIOB_BASE, Stm32Input(GPIO_PIN_8, LL_GPIO_PULL_UP)}, /* CAN1 receive: recessive high */
+  {GPIOB_BASE, Stm32Alternate(GPIO_PIN_9)},                  /* CAN1 transmit */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOB_BASE, GPIOA_BASE};
+
+/* CAN1 receive and transmit on PB8 and PB9 (AFIO CAN remap 2). */
+void RemapCan1(void) { Stm32AfioRemapCan(2U); }
 } /* namespace */
 
 /* CAN1 to PB8/PB9 once its pins are set up; the user program starts on the reset clock. */
 extern constexpr tStm32Msp boardMsp =
-    STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_FALSE, LL_GPIO_AF_RemapPartial2_CAN1);
+    STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_FALSE, RemapCan1);
 /* Lit when low. */
-extern constexpr tStm32Led boardLed = {{GPIOC_BASE, LL_GPIO_PIN_12}, KVR_FALSE};
+extern constexpr tStm32Led boardLed = {{GPIOC_BASE, GPIO_PIN_12}, KVR_FALSE};
 
 /* PA0: pressed (high) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOA_BASE, LL_GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOA_BASE, GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};

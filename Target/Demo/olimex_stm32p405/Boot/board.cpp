@@ -24,15 +24,15 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_CAN1EN),    STM32_CLOCK(AHB2_GRP1, rcc::AHB2ENR_OTGFSEN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_12)},                                                  /* LED */
-  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_0)},                                                    /* button */
-  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_2 | LL_GPIO_PIN_3, LL_GPIO_AF_7, LL_GPIO_PULL_UP)}, /* USART2 */
-  {GPIOB_BASE, Stm32Alternate(LL_GPIO_PIN_8 | LL_GPIO_PIN_9, LL_GPIO_AF_9)},                  /* CAN1 */
-  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_11 | LL_GPIO_PIN_12, LL_GPIO_AF_10)},               /* USB */
+  {GPIOC_BASE, Stm32Output(GPIO_PIN_12)},                                                  /* LED */
+  {GPIOA_BASE, Stm32Input(GPIO_PIN_0)},                                                    /* button */
+  {GPIOA_BASE, Stm32Alternate(GPIO_PIN_2 | GPIO_PIN_3, 7U, LL_GPIO_PULL_UP)}, /* USART2 */
+  {GPIOB_BASE, Stm32Alternate(GPIO_PIN_8 | GPIO_PIN_9, 9U)},                  /* CAN1 */
+  {GPIOA_BASE, Stm32Alternate(GPIO_PIN_11 | GPIO_PIN_12, 10U)},               /* USB */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOB_BASE, GPIOA_BASE};
-constexpr tStm32Pin kUsbSwitch = {GPIOC_BASE, LL_GPIO_PIN_11};
-constexpr LL_GPIO_InitTypeDef kUsbSwitchSetup = {LL_GPIO_PIN_11, LL_GPIO_MODE_OUTPUT, LL_GPIO_SPEED_FREQ_LOW,
+constexpr tStm32Pin kUsbSwitch = {GPIOC_BASE, GPIO_PIN_11};
+constexpr LL_GPIO_InitTypeDef kUsbSwitchSetup = {GPIO_PIN_11, LL_GPIO_MODE_OUTPUT, LL_GPIO_SPEED_FREQ_LOW,
                                                  LL_GPIO_OUTPUT_OPENDRAIN, LL_GPIO_PULL_NO, 0U};
 bool usbSwitchReady;
 } /* namespace */
@@ -40,10 +40,10 @@ bool usbSwitchReady;
 /* The user program inherits the PLL clock. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_FALSE, KVR_FALSE, KVR_NULL);
 /* Lit when low. */
-extern constexpr tStm32Led boardLed = {{GPIOC_BASE, LL_GPIO_PIN_12}, KVR_FALSE};
+extern constexpr tStm32Led boardLed = {{GPIOC_BASE, GPIO_PIN_12}, KVR_FALSE};
 
 /* PA0: pressed (high) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOA_BASE, LL_GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOA_BASE, GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};
 
 /* USB 1.1 device with the board's fixed serial number. */
 extern const tUsbBoard usbBoard = {0x0110U, 0x0100U, 0U, "00000000050C", 4U, 0U, 2U};

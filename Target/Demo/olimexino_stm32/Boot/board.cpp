@@ -22,12 +22,12 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_IOPCEN), STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_IOPDEN),
   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_USBEN),
 };
-constexpr tStm32Pin kUsbSwitch = {GPIOC_BASE, LL_GPIO_PIN_12};
+constexpr tStm32Pin kUsbSwitch = {GPIOC_BASE, GPIO_PIN_12};
 /* The board's button BUT is on PC9 to ground (PA0 is a header pin): read with its pull-up. */
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOA_BASE, Stm32Output(LL_GPIO_PIN_5)},                     /* LED */
-  {GPIOC_BASE, Stm32InputPull(LL_GPIO_PIN_9, LL_GPIO_PULL_UP)}, /* button */
-  {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_12)},                    /* USB D+ pull-up switch, low = attached */
+  {GPIOA_BASE, Stm32Output(GPIO_PIN_5)},                     /* LED */
+  {GPIOC_BASE, Stm32Input(GPIO_PIN_9, LL_GPIO_PULL_UP)}, /* button */
+  {GPIOC_BASE, Stm32Output(GPIO_PIN_12)},                    /* USB D+ pull-up switch, low = attached */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOD_BASE, GPIOC_BASE, GPIOB_BASE, GPIOA_BASE};
 } /* namespace */
@@ -35,10 +35,10 @@ constexpr kvr_addr kResetPorts[] = {GPIOD_BASE, GPIOC_BASE, GPIOB_BASE, GPIOA_BA
 /* The user program starts on the reset clock. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_FALSE, KVR_NULL);
 /* Lit when high. */
-extern constexpr tStm32Led boardLed = {{GPIOA_BASE, LL_GPIO_PIN_5}, KVR_TRUE};
+extern constexpr tStm32Led boardLed = {{GPIOA_BASE, GPIO_PIN_5}, KVR_TRUE};
 
 /* PC9: pressed (low) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOC_BASE, LL_GPIO_PIN_9}, KVR_FALSE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOC_BASE, GPIO_PIN_9}, KVR_FALSE, KVR_FALSE};
 
 /* USB 1.1 device, serial number from the unique ID. */
 extern const tUsbBoard usbBoard = {0x0110U, 0x0100U, 0x1FFFF7E8U, KVR_NULL, 8U, 3U, 0U};

@@ -17,9 +17,9 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(AHB1_GRP1, rcc::AHBENR_GPIOCEN),  STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_USART2EN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOC_BASE, Stm32Output(LL_GPIO_PIN_8)},                                  /* LED */
-  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_0)},                                   /* button */
-  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_2 | LL_GPIO_PIN_3, LL_GPIO_AF_1)}, /* USART2 */
+  {GPIOC_BASE, Stm32Output(GPIO_PIN_8)},                                  /* LED */
+  {GPIOA_BASE, Stm32Input(GPIO_PIN_0)},                                   /* button */
+  {GPIOA_BASE, Stm32Alternate(GPIO_PIN_2 | GPIO_PIN_3, 1U)}, /* USART2 */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
 } /* namespace */
@@ -27,7 +27,7 @@ constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
 /* The user program starts on the reset clock, with the LED dark. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_TRUE, KVR_NULL);
 /* Lit when high. */
-extern constexpr tStm32Led boardLed = {{GPIOC_BASE, LL_GPIO_PIN_8}, KVR_TRUE};
+extern constexpr tStm32Led boardLed = {{GPIOC_BASE, GPIO_PIN_8}, KVR_TRUE};
 
 /* PA0: pressed (high) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOA_BASE, LL_GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOA_BASE, GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};

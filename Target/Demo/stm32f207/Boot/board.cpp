@@ -20,10 +20,10 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_CAN1EN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOF_BASE, Stm32Output(LL_GPIO_PIN_8, LL_GPIO_SPEED_FREQ_MEDIUM, LL_GPIO_PULL_UP)},       /* LED */
-  {GPIOC_BASE, Stm32Input(LL_GPIO_PIN_13)},                                                   /* button */
-  {GPIOD_BASE, Stm32Alternate(LL_GPIO_PIN_8 | LL_GPIO_PIN_9, LL_GPIO_AF_7, LL_GPIO_PULL_UP)}, /* USART3 */
-  {GPIOB_BASE, Stm32Alternate(LL_GPIO_PIN_8 | LL_GPIO_PIN_9, LL_GPIO_AF_9)},                  /* CAN1 */
+  {GPIOF_BASE, Stm32Output(GPIO_PIN_8, LL_GPIO_SPEED_FREQ_MEDIUM, LL_GPIO_PULL_UP)},       /* LED */
+  {GPIOC_BASE, Stm32Input(GPIO_PIN_13)},                                                   /* button */
+  {GPIOD_BASE, Stm32Alternate(GPIO_PIN_8 | GPIO_PIN_9, 7U, LL_GPIO_PULL_UP)}, /* USART3 */
+  {GPIOB_BASE, Stm32Alternate(GPIO_PIN_8 | GPIO_PIN_9, 9U)},                  /* CAN1 */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOF_BASE, GPIOD_BASE, GPIOC_BASE, GPIOB_BASE};
 } /* namespace */
@@ -31,7 +31,7 @@ constexpr kvr_addr kResetPorts[] = {GPIOF_BASE, GPIOD_BASE, GPIOC_BASE, GPIOB_BA
 /* The user program starts on the reset clock, with the LED dark. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_TRUE, KVR_NULL);
 /* Lit when high. */
-extern constexpr tStm32Led boardLed = {{GPIOF_BASE, LL_GPIO_PIN_8}, KVR_TRUE};
+extern constexpr tStm32Led boardLed = {{GPIOF_BASE, GPIO_PIN_8}, KVR_TRUE};
 
 /* PC13: pressed (low) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOC_BASE, LL_GPIO_PIN_13}, KVR_FALSE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOC_BASE, GPIO_PIN_13}, KVR_FALSE, KVR_FALSE};

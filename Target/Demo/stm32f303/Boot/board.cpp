@@ -21,23 +21,23 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(AHB1_GRP1, rcc::AHBENR_GPIOAEN),   STM32_CLOCK(AHB1_GRP1, rcc::AHBENR_GPIOEEN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOE_BASE, Stm32Output(LL_GPIO_PIN_8)},                    /* LED */
-  {GPIOA_BASE, Stm32Input(LL_GPIO_PIN_0, LL_GPIO_PULL_DOWN)},  /* button */
+  {GPIOE_BASE, Stm32Output(GPIO_PIN_8)},                    /* LED */
+  {GPIOA_BASE, Stm32Input(GPIO_PIN_0, LL_GPIO_PULL_DOWN)},  /* button */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOE_BASE, GPIOA_BASE};
 /* D+ and D- on alternate function 14, and D+ driven low as a detach. */
-constexpr tStm32PinSetup kUsbPins = {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_11 | LL_GPIO_PIN_12, LL_GPIO_AF_14)};
-constexpr tStm32PinSetup kDetach = {GPIOA_BASE, Stm32Output(LL_GPIO_PIN_12, LL_GPIO_SPEED_FREQ_HIGH)};
+constexpr tStm32PinSetup kUsbPins = {GPIOA_BASE, Stm32Alternate(GPIO_PIN_11 | GPIO_PIN_12, 14U)};
+constexpr tStm32PinSetup kDetach = {GPIOA_BASE, Stm32Output(GPIO_PIN_12, LL_GPIO_SPEED_FREQ_HIGH)};
 const tStm32Clock kUsbClock = STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_USBEN);
 } /* namespace */
 
 /* The user program starts on the reset clock with the LED dark. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_TRUE, KVR_NULL);
 /* Lit when high. */
-extern constexpr tStm32Led boardLed = {{GPIOE_BASE, LL_GPIO_PIN_8}, KVR_TRUE};
+extern constexpr tStm32Led boardLed = {{GPIOE_BASE, GPIO_PIN_8}, KVR_TRUE};
 
 /* PA0: pressed (high) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOA_BASE, LL_GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOA_BASE, GPIO_PIN_0}, KVR_TRUE, KVR_FALSE};
 
 /* USB 1.1 device, serial number from the unique ID. */
 extern const tUsbBoard usbBoard = {0x0110U, 0x0100U, 0x1FFFF7ACU, KVR_NULL, 8U, 0U, 2U};
@@ -55,7 +55,7 @@ void HAL_PCD_MspDeInit(PCD_HandleTypeDef *hpcd)
   if (hpcd->Instance == USB_BASE) {
     kUsbClock.disable(kUsbClock.periph);
     /* Back to inputs without a pull, as after reset. */
-    constexpr LL_GPIO_InitTypeDef kInputs = Stm32Input(LL_GPIO_PIN_11 | LL_GPIO_PIN_12);
+    constexpr LL_GPIO_InitTypeDef kInputs = Stm32Input(GPIO_PIN_11 | GPIO_PIN_12);
     (void)LL_GPIO_Init(Stm32Port(kUsbPins.port), &kInputs);
   }
 }
@@ -65,7 +65,7 @@ void UsbConnectHook(kvr_bool connect)
 {
   if (connect == KVR_FALSE) {
     (void)LL_GPIO_Init(Stm32Port(kDetach.port), &kDetach.init);
-    LL_GPIO_ResetOutputPin(Stm32Port(kDetach.port), LL_GPIO_PIN_12);
+    LL_GPIO_ResetOutputPin(Stm32Port(kDetach.port), GPIO_PIN_12);
   }
 }
 void UsbEnterLowPowerModeHook(void) {}

@@ -24,11 +24,11 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(AHB2_GRP1, rcc::AHB2ENR_OTGFSEN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOB_BASE, Stm32Output(LL_GPIO_PIN_7)},                                    /* LED */
-  {GPIOC_BASE, Stm32Input(LL_GPIO_PIN_13)},                                    /* button */
-  {GPIOD_BASE, Stm32Alternate(LL_GPIO_PIN_8 | LL_GPIO_PIN_9, LL_GPIO_AF_7)},   /* USART3 */
-  {GPIOB_BASE, Stm32Alternate(LL_GPIO_PIN_8 | LL_GPIO_PIN_9, LL_GPIO_AF_9)},   /* CAN1 */
-  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_11 | LL_GPIO_PIN_12, LL_GPIO_AF_10)}, /* USB */
+  {GPIOB_BASE, Stm32Output(GPIO_PIN_7)},                                    /* LED */
+  {GPIOC_BASE, Stm32Input(GPIO_PIN_13)},                                    /* button */
+  {GPIOD_BASE, Stm32Alternate(GPIO_PIN_8 | GPIO_PIN_9, 7U)},   /* USART3 */
+  {GPIOB_BASE, Stm32Alternate(GPIO_PIN_8 | GPIO_PIN_9, 9U)},   /* CAN1 */
+  {GPIOA_BASE, Stm32Alternate(GPIO_PIN_11 | GPIO_PIN_12, 10U)}, /* USB */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOD_BASE, GPIOC_BASE, GPIOB_BASE, GPIOA_BASE};
 } /* namespace */
@@ -36,10 +36,10 @@ constexpr kvr_addr kResetPorts[] = {GPIOD_BASE, GPIOC_BASE, GPIOB_BASE, GPIOA_BA
 /* The user program starts on the reset clock with the LED dark. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_TRUE, KVR_NULL);
 /* Lit when high. */
-extern constexpr tStm32Led boardLed = {{GPIOB_BASE, LL_GPIO_PIN_7}, KVR_TRUE};
+extern constexpr tStm32Led boardLed = {{GPIOB_BASE, GPIO_PIN_7}, KVR_TRUE};
 
 /* PC13: pressed (high) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOC_BASE, LL_GPIO_PIN_13}, KVR_TRUE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOC_BASE, GPIO_PIN_13}, KVR_TRUE, KVR_FALSE};
 
 /* USB 2.0 device (full speed), serial number from the unique ID. */
 extern const tUsbBoard usbBoard = {0x0200U, 0x0200U, 0x1FF0F420U, KVR_NULL, 6U, 0U, 2U};

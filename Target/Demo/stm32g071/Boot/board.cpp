@@ -18,9 +18,9 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB1_GRP1, rcc::APBENR1_USART2EN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOA_BASE, Stm32Output(LL_GPIO_PIN_5)}, /* LED */
-  {GPIOC_BASE, Stm32Input(LL_GPIO_PIN_13)}, /* button */
-  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_2 | LL_GPIO_PIN_3, LL_GPIO_AF_1, LL_GPIO_PULL_NO, LL_GPIO_SPEED_FREQ_LOW)},
+  {GPIOA_BASE, Stm32Output(GPIO_PIN_5)}, /* LED */
+  {GPIOC_BASE, Stm32Input(GPIO_PIN_13)}, /* button */
+  {GPIOA_BASE, Stm32Alternate(GPIO_PIN_2 | GPIO_PIN_3, 1U, LL_GPIO_PULL_NO, LL_GPIO_SPEED_FREQ_LOW)},
 };
 constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
 } /* namespace */
@@ -28,7 +28,7 @@ constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOA_BASE};
 /* The user program starts on the reset clock, with the LED dark. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_TRUE, KVR_TRUE, KVR_NULL);
 /* Lit when high. */
-extern constexpr tStm32Led boardLed = {{GPIOA_BASE, LL_GPIO_PIN_5}, KVR_TRUE};
+extern constexpr tStm32Led boardLed = {{GPIOA_BASE, GPIO_PIN_5}, KVR_TRUE};
 
 /* PC13: pressed (low) keeps the bootloader. */
-extern constexpr tStm32Button boardButton = {{GPIOC_BASE, LL_GPIO_PIN_13}, KVR_FALSE, KVR_FALSE};
+extern constexpr tStm32Button boardButton = {{GPIOC_BASE, GPIO_PIN_13}, KVR_FALSE, KVR_FALSE};

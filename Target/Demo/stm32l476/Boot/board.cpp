@@ -19,10 +19,10 @@ constexpr tStm32Clock kClocks[] = {
   STM32_CLOCK(APB1_GRP1, rcc::APB1ENR1_CAN1EN),
 };
 constexpr tStm32PinSetup kPins[] = {
-  {GPIOA_BASE, Stm32Output(LL_GPIO_PIN_5)},                                  /* LED */
-  {GPIOC_BASE, Stm32Input(LL_GPIO_PIN_13)},                                  /* button */
-  {GPIOA_BASE, Stm32Alternate(LL_GPIO_PIN_2 | LL_GPIO_PIN_3, LL_GPIO_AF_7)}, /* USART2 */
-  {GPIOB_BASE, Stm32Alternate(LL_GPIO_PIN_8 | LL_GPIO_PIN_9, LL_GPIO_AF_9)}, /* CAN1 */
+  {GPIOA_BASE, Stm32Output(GPIO_PIN_5)},                                  /* LED */
+  {GPIOC_BASE, Stm32Input(GPIO_PIN_13)},                                  /* button */
+  {GPIOA_BASE, Stm32Alternate(GPIO_PIN_2 | GPIO_PIN_3, 7U)}, /* USART2 */
+  {GPIOB_BASE, Stm32Alternate(GPIO_PIN_8 | GPIO_PIN_9, 9U)}, /* CAN1 */
 };
 constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOB_BASE, GPIOA_BASE};
 } /* namespace */
@@ -30,7 +30,7 @@ constexpr kvr_addr kResetPorts[] = {GPIOC_BASE, GPIOB_BASE, GPIOA_BASE};
 /* The user program inherits the PLL clock. */
 extern constexpr tStm32Msp boardMsp = STM32_MSP(kClocks, kPins, kResetPorts, KVR_FALSE, KVR_TRUE, KVR_NULL);
 /* Lit when high. */
-extern constexpr tStm32Led boardLed = {{GPIOA_BASE, LL_GPIO_PIN_5}, KVR_TRUE};
+extern constexpr tStm32Led boardLed = {{GPIOA_BASE, GPIO_PIN_5}, KVR_TRUE};
 
 /* PC13: pressed (low) keeps the bootloader; the LED goes dark first, whatever the decision. */
-extern constexpr tStm32Button boardButton = {{GPIOC_BASE, LL_GPIO_PIN_13}, KVR_FALSE, KVR_TRUE};
+extern constexpr tStm32Button boardButton = {{GPIOC_BASE, GPIO_PIN_13}, KVR_FALSE, KVR_TRUE};

@@ -15,11 +15,11 @@ constexpr uint32_t kClockDiv = 3U;
 constexpr LL_GPIO_InitTypeDef kSdioPin(uint32_t pins)
 {
   return {pins, LL_GPIO_MODE_ALTERNATE, LL_GPIO_SPEED_FREQ_VERY_HIGH, LL_GPIO_OUTPUT_PUSHPULL, LL_GPIO_PULL_NO,
-          LL_GPIO_AF_12};
+          12U};
 }
 constexpr tStm32PinSetup kSdioPins[] = {
-  {GPIOC_BASE, kSdioPin(LL_GPIO_PIN_8 | LL_GPIO_PIN_9 | LL_GPIO_PIN_10 | LL_GPIO_PIN_11 | LL_GPIO_PIN_12)},
-  {GPIOD_BASE, kSdioPin(LL_GPIO_PIN_2)},
+  {GPIOC_BASE, kSdioPin(GPIO_PIN_8 | GPIO_PIN_9 | GPIO_PIN_10 | GPIO_PIN_11 | GPIO_PIN_12)},
+  {GPIOD_BASE, kSdioPin(GPIO_PIN_2)},
 };
 } /* namespace */
 
