@@ -50,16 +50,57 @@ function(kvr_cpu_flag cpu out)
   set(${out} -mcpu=${cpu} PARENT_SCOPE)
 endfunction()
 
+# kvr_backends(<target> [PORT <port folder>] APIS <api>...)
+# Links <target> with the implementation of each Target/Lib API it calls, as this build
+# needs it: the chip's register-level code in firmware, what drives the simulated chip on
+# the host. The one place that decides which backend a build gets.
+#   cortexm  core operations and start-up: Target/Lib/cortexm | Host/cortexm (every host target)
+#   ti       TI driver library calls: Target/Lib/ti | kvr_host_ti
+#   stm32    the STM32 register code comes with the port (kvr_stm32_port, kvr_stm32_transports);
+#            the host adds the register models and the simulated chip of the PORT's family
+#   fatfs    the FAT file system: compiled into the image | kvr_fatfs
+function(kvr_backends target)
+  cmake_parse_arguments(B "" "PORT" "APIS" ${ARGN})
+  set(lib ${KVR_ROOT}/Target/Lib)
+  foreach(api IN LISTS B_APIS)
+    if(NOT api MATCHES "^(cortexm|ti|stm32|fatfs)$")
+      message(FATAL_ERROR "kvr_backends: unknown API '${api}'")
+    endif()
+    if(KVR_TARGET STREQUAL "firmware")
+      if(api STREQUAL "cortexm")
+        target_sources(${target} PRIVATE ${lib}/cortexm/cortexm.cpp ${lib}/cortexm/startup.cpp)
+      elseif(api STREQUAL "ti")
+        file(GLOB ti_srcs CONFIGURE_DEPENDS ${lib}/ti/*.cpp)
+        target_sources(${target} PRIVATE ${ti_srcs})
+      elseif(api STREQUAL "fatfs")
+        target_sources(${target} PRIVATE ${lib}/fatfs/ff.cpp)
+      endif()
+    else()
+      if(api STREQUAL "ti")
+        target_link_libraries(${target} PRIVATE kvr_host_ti)
+      elseif(api STREQUAL "stm32")
+        if(NOT B_PORT MATCHES "_STM32([A-Z][0-9])$")
+          message(FATAL_ERROR "kvr_backends: stm32 needs the PORT folder of an STM32 port")
+        endif()
+        string(TOLOWER kvr_host_stm32_${CMAKE_MATCH_1} chip)
+        target_link_libraries(${target} PRIVATE ${chip})
+      elseif(api STREQUAL "fatfs")
+        target_link_libraries(${target} PRIVATE kvr_fatfs)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # kavimor_firmware_image(NAME <image> CPU <cortex-mN>
 #     FLASH_ORIGIN <addr> FLASH_SIZE <bytes> RAM_ORIGIN <addr> RAM_SIZE <bytes>
 #     [RAM_RESERVED <bytes>] [LINKER_SCRIPT <file>]
-#     SOURCES ... [INCLUDES ...] [DEFINES ...] [LIBS ...])
+#     SOURCES ... [INCLUDES ...] [DEFINES ...] [LIBS ...] [PORT <folder>] [BACKENDS <api>...])
 # Links the image into exactly the flash region it owns and produces .elf, .bin, .hex,
 # .srec, a map file and its line of the size table. The default linker script keeps
 # RAM_RESERVED bytes at the start of RAM out of what start-up code initialises.
 function(kavimor_firmware_image)
-  cmake_parse_arguments(IMG "" "NAME;CPU;FLASH_ORIGIN;FLASH_SIZE;RAM_ORIGIN;RAM_SIZE;RAM_RESERVED;LINKER_SCRIPT"
-                        "SOURCES;INCLUDES;DEFINES;LIBS" ${ARGN})
+  cmake_parse_arguments(IMG "" "NAME;CPU;FLASH_ORIGIN;FLASH_SIZE;RAM_ORIGIN;RAM_SIZE;RAM_RESERVED;LINKER_SCRIPT;PORT"
+                        "SOURCES;INCLUDES;DEFINES;LIBS;BACKENDS" ${ARGN})
   if(NOT KVR_TARGET STREQUAL "firmware")
     return()
   endif()
@@ -96,6 +137,7 @@ function(kavimor_firmware_image)
   if(IMG_LIBS)
     target_link_libraries(${IMG_NAME} PRIVATE ${IMG_LIBS})
   endif()
+  kvr_backends(${IMG_NAME} PORT "${IMG_PORT}" APIS ${IMG_BACKENDS})
   set(out $<TARGET_FILE_DIR:${IMG_NAME}>/${IMG_NAME})
   add_custom_command(TARGET ${IMG_NAME} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${IMG_NAME}> ${out}.bin
@@ -108,17 +150,24 @@ function(kavimor_firmware_image)
     VERBATIM)
 endfunction()
 
-# kavimor_host_image(NAME <image>_host SOURCES ... [INCLUDES ...] [DEFINES ...] [LIBS ...])
-# The board's real application on the simulated chip (host build only).
+# kavimor_host_image(NAME <image>_host BOARD <board> SOURCES ... [INCLUDES ...] [DEFINES ...]
+#     [LIBS ...] [PORT <folder>] [BACKENDS <api>...])
+# The board's real application on the simulated chip (host build only), inside the board
+# runner, with the board's description for the runner (Host/<vendor>/<board>_board.cpp).
 function(kavimor_host_image)
-  cmake_parse_arguments(IMG "" "NAME" "SOURCES;INCLUDES;DEFINES;LIBS" ${ARGN})
+  cmake_parse_arguments(IMG "" "NAME;BOARD;PORT" "SOURCES;INCLUDES;DEFINES;LIBS;BACKENDS" ${ARGN})
   if(NOT KVR_TARGET STREQUAL "host")
     return()
   endif()
-  add_executable(${IMG_NAME} ${IMG_SOURCES})
+  file(GLOB board_srcs ${KVR_ROOT}/Host/*/${IMG_BOARD}_board.cpp)
+  if(NOT board_srcs)
+    message(FATAL_ERROR "kavimor_host_image: no Host/<vendor>/${IMG_BOARD}_board.cpp")
+  endif()
+  add_executable(${IMG_NAME} ${IMG_SOURCES} ${board_srcs})
   target_compile_definitions(${IMG_NAME} PRIVATE ${IMG_DEFINES})
   kvr_include(${IMG_NAME} PRIVATE ${IMG_INCLUDES})
-  target_link_libraries(${IMG_NAME} PRIVATE ${IMG_LIBS} kvr_host)
+  target_link_libraries(${IMG_NAME} PRIVATE ${IMG_LIBS} kvr_runner kvr_host)
+  kvr_backends(${IMG_NAME} PORT "${IMG_PORT}" APIS ${IMG_BACKENDS})
 endfunction()
 
 # kvr_lib_standalone()

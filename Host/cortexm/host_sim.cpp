@@ -64,6 +64,7 @@ std::uint64_t sim_ns;
 bool follow_clock;
 std::uint64_t follow_origin;
 std::uint32_t core_hz = 16000000U;
+std::uint64_t advance_per_read_ns;  // time passing at every read of SysTick's CSR
 
 std::uint64_t MonotonicNs()
 {
@@ -92,6 +93,7 @@ kvr_int32u SysTickRead(kvr_addr addr)
 {
   switch (addr) {
     case cm::SYST_CSR: {
+      sim_ns += advance_per_read_ns;
       const std::uint64_t wraps = Wraps();
       kvr_int32u v = syst_csr;
       if (wraps > syst_seen_wraps) v |= cm::SYST_CSR_COUNTFLAG;
@@ -167,6 +169,15 @@ void MapDevice(kvr_addr base, kvr_int32u size, DeviceRead read, DeviceWrite writ
   AddRegion({base, size, nullptr, std::move(read), std::move(write), name});
 }
 
+void MapDeviceSized(kvr_addr base, kvr_int32u size, MemoryRead read, MemoryWrite write, const char *name)
+{
+  EnsureCore();
+  Region r{base, size, nullptr, nullptr, nullptr, name};
+  r.mem_read = std::move(read);
+  r.mem_write = std::move(write);
+  AddRegion(std::move(r));
+}
+
 void HookMemory(kvr_addr base, MemoryRead read, MemoryWrite write)
 {
   EnsureCore();
@@ -228,6 +239,8 @@ void FollowMonotonicClock(bool on)
   follow_clock = on;
 }
 
+void AdvancePerSysTickRead(std::uint64_t us) { advance_per_read_ns = us * 1000U; }
+
 void SetCoreClockHz(std::uint32_t hz) { core_hz = hz; }
 std::uint32_t CoreClockHz() { return core_hz; }
 
@@ -265,6 +278,7 @@ T ReadAny(kvr_addr addr)
     return *reinterpret_cast<const volatile T *>(static_cast<std::uintptr_t>(addr));
   }
   if (r->storage == nullptr) {
+    if (r->mem_read && (addr % sizeof(T)) == 0U) return static_cast<T>(r->mem_read(addr, sizeof(T)));
     if (sizeof(T) != 4U || (addr & 3U) != 0U) host::Refuse("device registers take aligned 32-bit accesses", addr);
     return static_cast<T>(r->read(addr));
   }
@@ -289,6 +303,10 @@ void WriteAny(kvr_addr addr, T value)
     return;
   }
   if (r->storage == nullptr) {
+    if (r->mem_write && (addr % sizeof(T)) == 0U) {
+      r->mem_write(addr, static_cast<kvr_int32u>(value), sizeof(T));
+      return;
+    }
     if (sizeof(T) != 4U || (addr & 3U) != 0U) host::Refuse("device registers take aligned 32-bit accesses", addr);
     r->write(addr, static_cast<kvr_int32u>(value));
     return;

@@ -37,6 +37,9 @@ void MapDevice(kvr_addr base, kvr_int32u size, DeviceRead read, DeviceWrite writ
 using MemoryRead = std::function<kvr_int32u(kvr_addr addr, unsigned size)>;
 using MemoryWrite = std::function<void(kvr_addr addr, kvr_int32u value, unsigned size)>;
 void HookMemory(kvr_addr base, MemoryRead read, MemoryWrite write);
+// A device whose registers take accesses of any naturally aligned width (8, 16 or 32 bits),
+// told to the model with the width: as an SPI data register, where the width is the frame.
+void MapDeviceSized(kvr_addr base, kvr_int32u size, MemoryRead read, MemoryWrite write, const char *name);
 void UnmapAll();
 // Removes the region that starts at `base` (nothing when there is none).
 void Unmap(kvr_addr base);
@@ -50,6 +53,9 @@ std::uint64_t NowNs();
 void AdvanceUs(std::uint64_t us);
 void AdvanceMs(std::uint64_t ms);
 void FollowMonotonicClock(bool on);
+// Time that passes at every read of SysTick's control and status register, so that code
+// polling the millisecond timer sees time pass without the test stepping it (0: none).
+void AdvancePerSysTickRead(std::uint64_t us);
 // Core clock of the simulated chip, used by the SysTick model.
 void SetCoreClockHz(std::uint32_t hz);
 std::uint32_t CoreClockHz();

@@ -49,6 +49,9 @@ class Chip {
   virtual kvr_int32u ClockHz() = 0;
   // Peripheral registers back to their reset values (flash contents and RAM stay).
   virtual void SystemReset() = 0;
+  // Empty when the CPU may access `device` now; otherwise why not (a clock gate that is
+  // off): the access ends the run as the bus fault it is on the chip.
+  virtual std::string CheckAccess(const host::Device *device) { (void)device; return ""; }
   // Called between slices of execution: exchange with the host (terminal, files).
   virtual void Poll() {}
   // What the run recorded, for the summary on standard error (LED changes, ...).
@@ -58,7 +61,7 @@ class Chip {
 struct Board {
   const char *name;             // the deliverable's name without "kavimor_"
   int cpu_model;                // Unicorn's UC_CPU_ARM_* value
-  host::NorFlash::Geometry flash;
+  host::NorFlash::Geometry flash;  // also mapped at address 0 when its base is not 0
   kvr_addr ram_base;
   kvr_int32u ram_size;
   kvr_addr user_base;           // entry into [user_base, flash end) = user program started

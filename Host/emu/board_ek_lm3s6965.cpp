@@ -51,6 +51,10 @@ class Lm3s6965Chip : public Chip {
 
   std::vector<host::DeviceMapping> Devices() override { return p_->Devices(); }
   kvr_int32u ClockHz() override { return p_->sysctl.ClockHz(); }
+  std::string CheckAccess(const host::Device *device) override
+  {
+    return p_->Clocked(device) ? "" : "access to a peripheral whose clock is off (RCGC)";
+  }
 
   void SystemReset() override
   {
@@ -60,8 +64,9 @@ class Lm3s6965Chip : public Chip {
     auto old = std::move(p_);
     p_ = std::make_unique<host::ti::Lm3sPeripherals>();
     p_->flash_ctrl.flash = flash;
-    p_->sysctl.user0 = old->sysctl.user0;
-    p_->sysctl.user1 = old->sysctl.user1;
+    p_->sysctl = old->sysctl;
+    p_->sysctl.on_clock = nullptr;
+    p_->sysctl.SystemReset();  // the reset cause gains SW; USER0/1 and protection stay
     p_->uart0.rx = std::move(old->uart0.rx);
     p_->ssi0.card = old->ssi0.card;
     Wire();
@@ -88,6 +93,7 @@ class Lm3s6965Chip : public Chip {
     };
     p.flash_ctrl.on_change = [](void *user, kvr_addr addr, kvr_int32u len) {
       auto *self = static_cast<Lm3s6965Chip *>(user);
+      if (self->trace_ != nullptr) std::fprintf(self->trace_, "flash %llu %08X %u\n", self->Now(), addr, len);
       if (self->hooks_.flash_changed) self->hooks_.flash_changed(addr, len);
     };
     p.flash_ctrl.on_change_user = this;

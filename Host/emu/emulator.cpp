@@ -38,9 +38,9 @@ std::uint64_t HostNs()
       std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-void CodeHook(uc_engine *, uint64_t address, uint32_t, void *user)
+void BlockHook(uc_engine *, uint64_t address, uint32_t size, void *user)
 {
-  static_cast<Emulator *>(user)->OnCode(static_cast<kvr_addr>(address));
+  static_cast<Emulator *>(user)->OnBlock(static_cast<kvr_addr>(address), size);
 }
 
 uint64_t MmioRead(uc_engine *, uint64_t offset, unsigned size, void *user)
@@ -99,8 +99,8 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
   hooks.clock_changed = [this] { ClockChanged(); };
   hooks.flash_changed = [this](kvr_addr addr, kvr_int32u len) {
     // Code translated from the changed range is dropped at the end of this slice.
-    if (uc_ != nullptr) uc_ctl_remove_cache(uc_, addr, std::uint64_t{addr} + len);
-    Halt(Stop::kSlice);
+    changed_.emplace_back(addr, len);
+    Defer(Stop::kSlice);
   };
   hooks.cycles = [this] { return cycles_; };
   chip_ = board_.make_chip(opt_, flash_, link, hooks, error);
@@ -118,7 +118,7 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
     if (name.rfind("_Z13AssertFailure", 0) == 0 || name == "AssertFailure") assert_addr_ = addr & ~1U;
   }
   uc_hook h;
-  uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void *>(CodeHook), this, 1, 0);
+  uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void *>(BlockHook), this, 1, 0);
   uc_hook_add(uc_, &h, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT, reinterpret_cast<void *>(UnmappedHook), this, 1, 0);
   uc_hook_add(uc_, &h, UC_HOOK_INSN_INVALID, reinterpret_cast<void *>(InvalidHook), this, 1, 0);
   uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void *>(InterruptHook), this, 1, 0);
@@ -129,6 +129,8 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
 void Emulator::MapBus()
 {
   uc_mem_map_ptr(uc_, flash_.Base(), flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  // Chips whose flash lies elsewhere boot from an alias of it at address 0.
+  if (flash_.Base() != 0U) uc_mem_map_ptr(uc_, 0U, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
   uc_mem_map_ptr(uc_, board_.ram_base, board_.ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_.data());
 
   std::vector<host::DeviceMapping> devices = chip_->Devices();
@@ -193,7 +195,7 @@ void Emulator::WriteWord(kvr_addr addr, kvr_int32u value)
 
 void Emulator::ResetCpu()
 {
-  // The vector table at address 0: initial stack pointer, then the reset handler.
+  // The vector table at address 0 (the flash or its alias): stack pointer, reset handler.
   const kvr_int32u sp = ReadWord(0U), pc = ReadWord(4U);
   for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) SetReg(r, 0U);
   SetReg(UC_ARM_REG_PRIMASK, 0U);
@@ -225,37 +227,80 @@ void Emulator::Halt(Stop why)
   uc_emu_stop(uc_);
 }
 
+void Emulator::Defer(Stop why)
+{
+  // Stopping the engine inside a device access makes it run that access again: the stop
+  // happens at the next instruction instead.
+  if (deferred_ == Stop::kNone || deferred_ == Stop::kSlice) deferred_ = why;
+}
+
 void Emulator::Fault(const std::string &what)
 {
   if (fault_.empty()) fault_ = what;
   Halt(Stop::kFault);
 }
 
-void Emulator::OnCode(kvr_addr addr)
+std::uint64_t Emulator::InstructionsIn(kvr_addr addr, kvr_int32u size)
 {
-  ++cycles_;
-  if (addr == assert_addr_ && assert_addr_ != 0U) {
+  auto it = block_sizes_.find(addr);
+  if (it != block_sizes_.end() && it->second.first == size) return it->second.second;
+  // Thumb: a halfword whose top five bits are 0b11101, 0b11110 or 0b11111 starts a 32-bit
+  // instruction; every other one is a 16-bit instruction.
+  std::vector<kvr_int8u> code(size);
+  std::uint64_t n = 0U;
+  if (uc_mem_read(uc_, addr, code.data(), size) == UC_ERR_OK) {
+    for (kvr_int32u i = 0U; i + 1U < size; ++n) {
+      const kvr_int32u hw = code[i] | (code[i + 1U] << 8);
+      i += ((hw >> 11) >= 0x1DU) ? 4U : 2U;
+    }
+  }
+  block_sizes_[addr] = {size, n};
+  return n;
+}
+
+void Emulator::OnBlock(kvr_addr addr, kvr_int32u size)
+{
+  // Time advances by whole translated blocks, counted in instructions. A block whose hook
+  // stops the run is not counted: it runs in the next slice (or is counted after the stop
+  // when the engine ran it anyway, see Run).
+  const std::uint64_t n = InstructionsIn(addr, size);
+  auto stop_before = [this, addr, n](Stop why) {
     stop_pc_ = addr;
     stop_pc_valid_ = true;
-    Halt(Stop::kAssert);
+    stop_block_ = n;
+    Halt(why);
+  };
+  if (deferred_ != Stop::kNone) {
+    const Stop why = deferred_;
+    deferred_ = Stop::kNone;
+    return stop_before(why);
   }
+  if (addr == assert_addr_ && assert_addr_ != 0U) return stop_before(Stop::kAssert);
   const bool user = addr >= board_.user_base && addr - flash_.Base() < flash_.Size();
   if (user != in_user_) {
     in_user_ = user;
     if (user) {
       user_entry_ = addr;
-      if (!opt_.run_user) {
-        stop_pc_ = addr;
-        stop_pc_valid_ = true;
-      }
-      Halt(Stop::kProgramStarted);
+      std::printf("user program started at 0x%08X\n", user_entry_ | 1U);
+      std::fflush(stdout);
+      std::fprintf(stderr, "kavimor_emu: VTOR 0x%08X at the user program's entry\n", scs_.vtor);
+      if (!opt_.run_user) return stop_before(Stop::kProgramStarted);
     }
   }
-  if (cycles_ >= slice_end_) {
-    stop_pc_ = addr;
-    stop_pc_valid_ = true;
-    Halt(Stop::kSlice);
-  }
+  if (cycles_ >= slice_end_) return stop_before(Stop::kSlice);
+  cycles_ += n;
+}
+
+bool Emulator::Accessible(Mmio &m, kvr_addr offset)
+{
+  if (m.device == &scs_) return true;
+  const std::string why = chip_->CheckAccess(m.device);
+  if (why.empty()) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "%s: %s at 0x%08X, pc 0x%08X", m.name.c_str(), why.c_str(), m.base + offset,
+                Reg(UC_ARM_REG_PC));
+  Fault(text);
+  return false;
 }
 
 kvr_int32u Emulator::DeviceRead(Mmio &m, kvr_addr offset, unsigned size)
@@ -265,6 +310,7 @@ kvr_int32u Emulator::DeviceRead(Mmio &m, kvr_addr offset, unsigned size)
     if (unowned_[addr]++ == 0) std::fprintf(stderr, "kavimor_emu: read of 0x%08X, which no model owns (reads 0)\n", addr);
     return 0U;
   }
+  if (!Accessible(m, offset)) return 0U;
   try {
     m.device->Tick(cycles_ - m.last_tick);
     m.last_tick = cycles_;
@@ -273,7 +319,7 @@ kvr_int32u Emulator::DeviceRead(Mmio &m, kvr_addr offset, unsigned size)
     const kvr_int32u mask = size >= 4U ? 0xFFFFFFFFU : ((1U << (8U * size)) - 1U);
     return (word >> shift) & mask;
   } catch (const host::PowerCut &) {
-    Halt(Stop::kPowerCut);
+    Defer(Stop::kPowerCut);
     return 0U;
   }
 }
@@ -287,16 +333,17 @@ void Emulator::DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u v
     }
     return;
   }
+  if (!Accessible(m, offset)) return;
   try {
     m.device->Tick(cycles_ - m.last_tick);
     m.last_tick = cycles_;
     const kvr_int32u mask = size >= 4U ? 0xFFFFFFFFU : ((1U << (8U * size)) - 1U);
     m.device->Write(offset & ~3U, (value & mask) << ((offset & 3U) * 8U));
   } catch (const host::PowerCut &) {
-    Halt(Stop::kPowerCut);
+    Defer(Stop::kPowerCut);
     return;
   }
-  if (scs_.reset_requested) Halt(Stop::kReset);
+  if (scs_.reset_requested) Defer(Stop::kReset);
 }
 
 void Emulator::OnUnmapped(int type, kvr_addr addr, int size)
@@ -320,7 +367,13 @@ void Emulator::OnInvalidInstruction()
 
 void Emulator::OnInterrupt(kvr_int32u intno)
 {
-  constexpr kvr_int32u kExcpSwi = 2U;
+  constexpr kvr_int32u kExcpSwi = 2U, kExcpExceptionExit = 8U;
+  if (intno == kExcpExceptionExit) {
+    // The CPU core recognised an EXC_RETURN value loaded into the PC; its low bit is gone.
+    exc_return_ = Reg(UC_ARM_REG_PC) | 1U;
+    Halt(Stop::kExcReturn);
+    return;
+  }
   if (intno == kExcpSwi) {
     scs_.SetPending(kExcSvc);
     Halt(Stop::kSlice);
@@ -415,8 +468,12 @@ Outcome Emulator::Run()
     const uc_err err = (stop_ == Stop::kNone && fault_.empty())
                            ? uc_emu_start(uc_, Reg(UC_ARM_REG_PC) | 1U, 0xFFFFFFFFULL, 0, 0)
                            : UC_ERR_OK;
-    // An instruction whose hook stopped the run has not been executed: it runs next time.
-    if (stop_pc_valid_ && Reg(UC_ARM_REG_PC) == stop_pc_) --cycles_;
+    if (stop_pc_valid_ && Reg(UC_ARM_REG_PC) != stop_pc_) cycles_ += stop_block_;  // it ran after all
+    for (const auto &[addr, len] : changed_) {
+      uc_ctl_remove_cache(uc_, addr, std::uint64_t{addr} + len);
+      block_sizes_.erase(block_sizes_.lower_bound(addr), block_sizes_.lower_bound(addr + len));
+    }
+    changed_.clear();
     TickDevices();
     chip_->Poll();
     if (!fault_.empty()) stop_ = Stop::kFault;
@@ -427,14 +484,7 @@ Outcome Emulator::Run()
       stop_ = Stop::kFault;
     }
     switch (stop_) {
-      case Stop::kProgramStarted:
-        if (in_user_) {
-          std::printf("user program started at 0x%08X\n", user_entry_ | 1U);
-          std::fflush(stdout);
-          std::fprintf(stderr, "kavimor_emu: VTOR 0x%08X at the user program's entry\n", scs_.vtor);
-          if (!opt_.run_user) return Outcome::kProgramStarted;
-        }
-        break;
+      case Stop::kProgramStarted: return Outcome::kProgramStarted;
       case Stop::kPowerCut:
         std::printf("power cut\n");
         std::fflush(stdout);
@@ -467,6 +517,7 @@ Outcome Emulator::Run()
         }
         scs_.Reset();
         uc_ctl_flush_tlb(uc_);  // drops every translated block
+        block_sizes_.clear();
         ClockChanged();
         ResetCpu();
         break;

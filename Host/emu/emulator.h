@@ -39,10 +39,11 @@ class Emulator {
 
   // ---- used by the Unicorn callbacks ----
   struct Mmio;
-  void OnCode(kvr_addr addr);
+  void OnBlock(kvr_addr addr, kvr_int32u size);
   kvr_int32u DeviceRead(Mmio &m, kvr_addr offset, unsigned size);
   void DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u value);
   void OnUnmapped(int type, kvr_addr addr, int size);
+  bool Accessible(Mmio &m, kvr_addr offset);
   void OnInvalidInstruction();
   void OnInterrupt(kvr_int32u intno);
 
@@ -51,6 +52,7 @@ class Emulator {
   void MapBus();
   void ResetCpu();
   void Halt(Stop why);
+  void Defer(Stop why);
   void Fault(const std::string &what);
   void TickDevices();
   void TakeException(int exc);
@@ -60,6 +62,7 @@ class Emulator {
   kvr_int32u Reg(int reg);
   void SetReg(int reg, kvr_int32u value);
   void Pace();
+  std::uint64_t InstructionsIn(kvr_addr addr, kvr_int32u size);
   void ClockChanged();
 
   const Board &board_;
@@ -80,8 +83,11 @@ class Emulator {
   std::uint64_t host_start_ns_ = 0U;
 
   Stop stop_ = Stop::kNone;
+  Stop deferred_ = Stop::kNone;  // stop requested from inside a device access
   kvr_addr stop_pc_ = 0U;
   bool stop_pc_valid_ = false;
+  std::uint64_t stop_block_ = 0U;  // instructions of the block whose hook stopped the run
+  std::map<kvr_addr, std::pair<kvr_int32u, std::uint64_t>> block_sizes_;  // start: bytes, instructions
   std::string fault_;
   kvr_addr exc_return_ = 0U;
   kvr_addr user_entry_ = 0U;
@@ -89,7 +95,8 @@ class Emulator {
   kvr_addr assert_addr_ = 0U;  // AssertFailure's address when the image's symbols are known
   std::vector<int> active_;    // exceptions being handled, innermost last
   std::vector<bool> saved_psp_;
-  std::map<kvr_addr, int> unowned_;  // accesses to addresses no model owns
+  std::map<kvr_addr, int> unowned_;
+  std::vector<std::pair<kvr_addr, kvr_int32u>> changed_;  // flash ranges changed in this slice  // accesses to addresses no model owns
 };
 
 }  // namespace emu

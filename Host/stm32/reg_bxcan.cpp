@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "kvr_byte_order.h"
 #include "reg_devices.h"
 #include "stm32_hal_can.h"
 
@@ -220,10 +221,8 @@ CanWords WordsOf(const CanFrame &f)
                : ((f.id & CAN_STID_MAX) << CAN_TIR_STID_SHIFT);
   if (f.rtr) w[0] |= CAN_TIR_RTR;
   w[1] = f.dlc & CAN_TDTR_DLC;
-  for (unsigned i = 0; i < 4; i++) {
-    w[2] |= kvr_int32u{f.data[i]} << (8U * i);
-    w[3] |= kvr_int32u{f.data[4U + i]} << (8U * i);
-  }
+  w[2] = LeGet32(&f.data[0]);
+  w[3] = LeGet32(&f.data[4]);
   return w;
 }
 
@@ -234,12 +233,13 @@ CanFrame FrameOf(const CanWords &w)
   f.id = f.ext ? (w[0] >> CAN_TIR_EXID_SHIFT) : (w[0] >> CAN_TIR_STID_SHIFT);
   f.rtr = (w[0] & CAN_TIR_RTR) != 0U;
   f.dlc = static_cast<kvr_int8u>(w[1] & CAN_TDTR_DLC);
-  for (unsigned i = 0; i < 4; i++) {
-    f.data[i] = static_cast<kvr_int8u>(w[2] >> (8U * i));
-    f.data[4U + i] = static_cast<kvr_int8u>(w[3] >> (8U * i));
-  }
+  LePut32(&f.data[0], w[2]);
+  LePut32(&f.data[4], w[3]);
   return f;
 }
+
+kvr_int32u BxCanRegs::Read(kvr_addr offset) { return ReadReg(*this, offset); }
+void BxCanRegs::Write(kvr_addr offset, kvr_int32u value) { WriteReg(*this, offset, value); }
 
 bool BxCanRegs::Started() const { return (msr & (CAN_MSR_INAK | CAN_MSR_SLAK)) == 0U; }
 
@@ -297,7 +297,7 @@ void BxCanRegs::AckArrives()
 
 BxCanRegs &InstallBxCanRegs(kvr_addr base, kvr_int32u filter_banks)
 {
-  BxCanRegs &c = Devices().Install(base, "bxCAN", ReadReg, WriteReg);
+  BxCanRegs &c = Devices().Install(base, "bxCAN");
   c.base = base;
   c.filter_banks = filter_banks;
   return c;

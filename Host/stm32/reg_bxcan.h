@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "can_udp.h"
+#include "device.h"
 #include "kvr_lib_types.h"
 #include "stm32_bxcan_regs.h"
 
@@ -29,7 +30,10 @@ using CanWords = std::array<kvr_int32u, 4>;
 CanWords WordsOf(const CanFrame &frame);  // RIR (no TXRQ), RDTR (DLC only), RDLR, RDHR
 CanFrame FrameOf(const CanWords &words);
 
-struct BxCanRegs {
+struct BxCanRegs : host::Device {
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
+
   kvr_addr base = 0U;
   kvr_int32u filter_banks = ::stm32::CAN_FILTER_BANKS_SINGLE;  // 28: CAN1 and CAN2 share them
   kvr_int32u mcr = ::stm32::CAN_MCR_RESET_VALUE;  // sleep requested

@@ -1,5 +1,5 @@
-// Register models mapped as simulated devices: one model per base address, its register
-// reads and writes handed to two functions with the offset from the base.
+// Register models (host::Device) mapped as simulated devices: one model per base address,
+// each installed fresh and kept until Reset. The emulator maps the same models on its bus.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "device.h"
 #include "host_sim.h"
 #include "kvr_lib_types.h"
 
@@ -15,19 +16,13 @@ namespace host::stm32 {
 template <typename Regs>
 class RegDevices {
  public:
-  using ReadFn = kvr_int32u (*)(Regs &, kvr_addr offset);
-  using WriteFn = void (*)(Regs &, kvr_addr offset, kvr_int32u value);
-
-  // A fresh model mapped over `size` bytes (1 KiB unless given) at `base`, replacing what was there.
-  Regs &Install(kvr_addr base, const char *name, ReadFn read, WriteFn write, kvr_int32u size = 0x400U)
+  // A fresh model mapped over 1 KiB at `base`, replacing what was there.
+  Regs &Install(kvr_addr base, const char *name)
   {
     auto regs = std::make_unique<Regs>();
     Regs *p = regs.get();
     all_[base] = std::move(regs);
-    host::Unmap(base);
-    host::MapDevice(
-        base, size, [p, base, read](kvr_addr a) { return read(*p, a - base); },
-        [p, base, write](kvr_addr a, kvr_int32u v) { write(*p, a - base, v); }, name);
+    host::MapDevices({{base, 0x400U, p, name}});
     return *p;
   }
 

@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "device.h"
 #include "kvr_types.h"
 #include "nor_flash.h"
 
 namespace host::stm32 {
 
-class FlashController {
+class FlashController : public host::Device {
  public:
   enum class Design { kF0F1F3, kF2F4F7, kG0L4 };
 
@@ -35,8 +36,8 @@ class FlashController {
   FlashController(NorFlash &array, kvr_int32u family, kvr_int32u size_kb);
 
   // The controller's registers, by offset from its base.
-  kvr_int32u Read(kvr_addr offset);
-  void Write(kvr_addr offset, kvr_int32u value);
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
   // The CPU's accesses to the flash array.
   kvr_int32u ArrayRead(kvr_addr addr, unsigned size);
   void ArrayWrite(kvr_addr addr, kvr_int32u value, unsigned size);

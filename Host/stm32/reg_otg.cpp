@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "device.h"
 #include "host_sim.h"
 #include "stm32_otg_regs.h"
 
@@ -82,6 +83,7 @@ bool Addressed(OtgFsRegs &m, std::uint8_t addr) { return Usable(m) && m.address 
 
 kvr_int32u OtgFsRegs::Read(kvr_addr offset)
 {
+  std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
   if (offset >= FIFO_BASE) {
     // Every FIFO window pops the receive FIFO.
     if (popped.empty()) {
@@ -138,6 +140,7 @@ kvr_int32u OtgFsRegs::Read(kvr_addr offset)
 
 void OtgFsRegs::Write(kvr_addr offset, kvr_int32u v)
 {
+  std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
   if (offset >= FIFO_BASE) {
     const std::uint32_t n = (offset - FIFO_BASE) / FIFO_STRIDE;
     if (n >= endpoints || tx[n].size() >= TxDepth(*this, n)) {
@@ -297,17 +300,7 @@ OtgFsRegs &InstallOtgFsRegs(std::uint32_t endpoints)
   Model() = std::make_unique<OtgFsRegs>();
   OtgFsRegs *m = Model().get();
   m->endpoints = endpoints;
-  host::MapDevice(
-      USB_OTG_FS_BASE, REGION_SIZE,
-      [m](kvr_addr a) {
-        std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
-        return m->Read(a - USB_OTG_FS_BASE);
-      },
-      [m](kvr_addr a, kvr_int32u v) {
-        std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
-        m->Write(a - USB_OTG_FS_BASE, v);
-      },
-      "USB OTG FS");
+  host::MapDevices({{USB_OTG_FS_BASE, REGION_SIZE, m, "USB OTG FS"}});
   return *m;
 }
 

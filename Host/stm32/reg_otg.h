@@ -9,12 +9,13 @@
 #include <deque>
 #include <vector>
 
+#include "device.h"
 #include "kvr_lib_types.h"
 #include "usb_bus.h"
 
 namespace host::stm32 {
 
-struct OtgFsRegs : host::UsbBus {
+struct OtgFsRegs : host::UsbBus, host::Device {
   struct RxEntry {
     std::uint32_t status;
     std::vector<std::uint32_t> words;
@@ -39,8 +40,9 @@ struct OtgFsRegs : host::UsbBus {
   host::UsbHandshake Out(std::uint8_t addr, std::uint8_t ep, const std::vector<std::uint8_t> &data) override;
   host::UsbHandshake In(std::uint8_t addr, std::uint8_t ep, std::vector<std::uint8_t> *data) override;
 
-  kvr_int32u Read(kvr_addr offset);
-  void Write(kvr_addr offset, kvr_int32u value);
+  // Register and FIFO accesses (offsets from USB_OTG_FS_BASE), each under the USB model lock.
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
   std::uint32_t &R(std::uint32_t offset) { return regs[offset / 4U]; }
 };
 

@@ -13,17 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "device.h"
 #include "kvr_lib_types.h"
 #include "stm32_rcc_regs.h"
 
 namespace host::stm32 {
 
-class RccModel {
+class RccModel : public host::Device {
  public:
   explicit RccModel(const ::stm32::tRccLayout &layout);
 
-  kvr_int32u Read(kvr_addr offset);
-  void Write(kvr_addr offset, kvr_int32u value);
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
   void Reset();
 
   // ---- test side ----
@@ -44,11 +45,11 @@ class RccModel {
 };
 
 // The regulator bits of PWR (F4 VOS, F7 VOS and over-drive, L4 VOS and VOSF), for `family`.
-class PwrModel {
+class PwrModel : public host::Device {
  public:
   explicit PwrModel(kvr_int32u family);
-  kvr_int32u Read(kvr_addr offset);
-  void Write(kvr_addr offset, kvr_int32u value);
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
 
   kvr_int32u family;
   kvr_int32u cr = 0U;

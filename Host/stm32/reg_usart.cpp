@@ -75,6 +75,9 @@ void WriteReg(UsartRegs &u, kvr_addr off, kvr_int32u v)
 }
 }  // namespace
 
+kvr_int32u UsartRegs::Read(kvr_addr offset) { return ReadReg(*this, offset); }
+void UsartRegs::Write(kvr_addr offset, kvr_int32u value) { WriteReg(*this, offset, value); }
+
 void UsartRegs::Unstick()
 {
   stuck = false;
@@ -92,7 +95,7 @@ void UsartRegs::Put(kvr_int8u c)
 
 UsartRegs &InstallUsartRegs(kvr_addr base, const ::stm32::tUsartLayout &layout)
 {
-  UsartRegs &u = Devices().Install(base, "USART", ReadReg, WriteReg);
+  UsartRegs &u = Devices().Install(base, "USART");
   u.layout = &layout;
   return u;
 }

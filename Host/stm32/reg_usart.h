@@ -11,12 +11,16 @@
 #include <functional>
 #include <vector>
 
+#include "device.h"
 #include "kvr_lib_types.h"
 #include "stm32_usart_regs.h"
 
 namespace host::stm32 {
 
-struct UsartRegs {
+struct UsartRegs : host::Device {
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
+
   const ::stm32::tUsartLayout *layout = &::stm32::USART_LAYOUT_ISR;
   kvr_int32u cr1 = 0U, cr2 = 0U, cr3 = 0U, brr = 0U, presc = 0U;
   int brr_writes = 0;           // how often the baud rate divider was set

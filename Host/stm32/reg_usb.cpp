@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "device.h"
 #include "host_sim.h"
 #include "stm32_usb_regs.h"
 
@@ -23,21 +24,24 @@ void SetStat(std::uint16_t *v, std::uint32_t mask, std::uint32_t shift, std::uin
 }
 }  // namespace
 
-kvr_int32u UsbFsRegs::ReadPma(kvr_addr offset) const
+kvr_int32u UsbFsRegs::ReadPma(kvr_addr offset)
 {
+  std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
   const std::uint32_t o = (offset / 4U) * 2U;
   return pma[o] | (pma[o + 1U] << 8);
 }
 
 void UsbFsRegs::WritePma(kvr_addr offset, kvr_int32u value)
 {
+  std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
   const std::uint32_t o = (offset / 4U) * 2U;
   pma[o] = static_cast<std::uint8_t>(value);
   pma[o + 1U] = static_cast<std::uint8_t>(value >> 8);
 }
 
-kvr_int32u UsbFsRegs::Read(kvr_addr offset) const
+kvr_int32u UsbFsRegs::Read(kvr_addr offset)
 {
+  std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
   if (offset < EPR(EP_COUNT)) return epr[offset / 4U];
   if (offset == CNTR) return cntr;
   if (offset == ISTR) {
@@ -59,6 +63,7 @@ kvr_int32u UsbFsRegs::Read(kvr_addr offset) const
 
 void UsbFsRegs::Write(kvr_addr offset, kvr_int32u value)
 {
+  std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
   const std::uint16_t v = static_cast<std::uint16_t>(value);
   if (offset < EPR(EP_COUNT)) {
     std::uint16_t &r = epr[offset / 4U];
@@ -195,28 +200,7 @@ UsbFsRegs &InstallUsbFsRegs()
   ResetUsbFsRegs();
   Model() = std::make_unique<UsbFsRegs>();
   UsbFsRegs *m = Model().get();
-  host::MapDevice(
-      USB_REG_BASE, 0x400U,
-      [m](kvr_addr a) {
-        std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
-        return m->Read(a - USB_REG_BASE);
-      },
-      [m](kvr_addr a, kvr_int32u v) {
-        std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
-        m->Write(a - USB_REG_BASE, v);
-      },
-      "USB");
-  host::MapDevice(
-      USB_PMAADDR, 2U * PMA_SIZE,
-      [m](kvr_addr a) {
-        std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
-        return m->ReadPma(a - USB_PMAADDR);
-      },
-      [m](kvr_addr a, kvr_int32u v) {
-        std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
-        m->WritePma(a - USB_PMAADDR, v);
-      },
-      "USB packet memory");
+  host::MapDevices({{USB_REG_BASE, 0x400U, m, "USB"}, {USB_PMAADDR, 2U * PMA_SIZE, &m->packet_memory, "USB packet memory"}});
   return *m;
 }
 

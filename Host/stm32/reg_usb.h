@@ -7,12 +7,21 @@
 
 #include <cstdint>
 
+#include "device.h"
 #include "kvr_lib_types.h"
 #include "usb_bus.h"
 
 namespace host::stm32 {
 
-struct UsbFsRegs : host::UsbBus {
+struct UsbFsRegs : host::UsbBus, host::Device {
+  // The packet memory, a device of its own at its own base address.
+  struct PacketMemory : host::Device {
+    explicit PacketMemory(UsbFsRegs &owner) : regs(owner) {}
+    kvr_int32u Read(kvr_addr offset) override { return regs.ReadPma(offset); }
+    void Write(kvr_addr offset, kvr_int32u value) override { regs.WritePma(offset, value); }
+    UsbFsRegs &regs;
+  };
+
   std::uint16_t epr[8] = {};
   std::uint16_t cntr = 0x0003U;  // FRES and PDWN after reset
   std::uint16_t istr = 0U;
@@ -30,13 +39,16 @@ struct UsbFsRegs : host::UsbBus {
   host::UsbHandshake Out(std::uint8_t addr, std::uint8_t ep, const std::vector<std::uint8_t> &data) override;
   host::UsbHandshake In(std::uint8_t addr, std::uint8_t ep, std::vector<std::uint8_t> *data) override;
 
-  kvr_int32u Read(kvr_addr offset) const;
-  void Write(kvr_addr offset, kvr_int32u value);
-  kvr_int32u ReadPma(kvr_addr offset) const;
+  // Register accesses (offsets from USB_REG_BASE, and from USB_PMAADDR for the packet
+  // memory), each under the USB model lock.
+  kvr_int32u Read(kvr_addr offset) override;
+  void Write(kvr_addr offset, kvr_int32u value) override;
+  kvr_int32u ReadPma(kvr_addr offset);
   void WritePma(kvr_addr offset, kvr_int32u value);
+  PacketMemory packet_memory{*this};
 };
 
-// Maps a fresh model over the registers and the packet memory; valid until ResetUsbFsRegs.
+// Maps a fresh model over the registers and the packet memory (host::MapDevices); valid until ResetUsbFsRegs.
 UsbFsRegs &InstallUsbFsRegs();
 void ResetUsbFsRegs();
 

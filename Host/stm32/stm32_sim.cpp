@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "family.h"
 #include "cortexm.h"
 #include "host_sim.h"
 #include "stm32_flash_regs.h"
 #include "stm32_pwr_regs.h"
 #include "stm32_rcc_regs.h"
+#include "stm32_family.h"
 #include "stm32_hal.h"
 #include "stm32_hal_flash.h"
 
@@ -95,7 +95,7 @@ void Install(NorFlash *flash, kvr_int32u size_kb)
   State().flash = flash;
   State().size_kb = size_kb;
   // Installing again (a new run on the same flash) replaces the registers.
-  for (kvr_addr base : {kSystemWords, ::stm32::RCC_F0.base, ::stm32::RCC_F2F4F7.base, ::stm32::PWR_BASE, 0x40010000U,
+  for (kvr_addr base : {kSystemWords, ::stm32::RCC_F0.base, ::stm32::RCC_F2F4F7.base, ::stm32::PWR_BASE, ::stm32::SYSCFG_BASE_LOW,
                         ::stm32::flash_f0f1f3::FLASH_R_BASE, ::stm32::flash_f2f4f7::FLASH_R_BASE}) {
     host::Unmap(base);
   }
@@ -134,7 +134,7 @@ void Install(NorFlash *flash, kvr_int32u size_kb)
       ::stm32::PWR_BASE, 0x400U, [pwr](kvr_addr a) { return pwr->Read(a - ::stm32::PWR_BASE); },
       [pwr](kvr_addr a, kvr_int32u v) { pwr->Write(a - ::stm32::PWR_BASE, v); }, "PWR");
   host::MapDevice(
-      0x40010000U, 0x400U, [](kvr_addr a) { return a == ::stm32::SYSCFG_CFGR1 ? State().syscfg : 0U; },
+      ::stm32::SYSCFG_BASE_LOW, 0x400U, [](kvr_addr a) { return a == ::stm32::SYSCFG_CFGR1 ? State().syscfg : 0U; },
       [](kvr_addr a, kvr_int32u v) {
         // Without its clock SYSCFG ignores writes (F0).
         const bool clocked = KVR_STM32_FAMILY != KVR_STM32_F0 ||

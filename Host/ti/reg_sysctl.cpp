@@ -54,6 +54,12 @@ kvr_int32u SysCtlModel::ClockHz() const
   return (rcc2 || (rcc_ & RCC_USESYSDIV) != 0U) ? osc / divisor : osc;
 }
 
+bool SysCtlModel::Gated(kvr_int32u peripheral) const
+{
+  const kvr_int32u reg = peripheral >> 28, bits = peripheral & 0x0FFFFFFFU;
+  return reg < SYSCTL_BANK_WORDS && (rcgc_[reg] & bits) == bits;
+}
+
 bool SysCtlModel::ProgramAllowed(kvr_addr addr) const
 {
   const kvr_int32u block = addr / SYSCTL_FMP_BLOCK;

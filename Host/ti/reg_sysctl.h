@@ -19,6 +19,9 @@ class SysCtlModel : public Device {
 
   // The system clock the current RCC/RCC2 settings give (8 MHz crystal on the board).
   kvr_int32u ClockHz() const;
+  // True when the clock of a peripheral (a SYSCTL_PERIPH_* identifier: gating register in
+  // bits 31:28, its bits below) is on.
+  bool Gated(kvr_int32u peripheral) const;
   // True when the protection registers let `addr` be programmed or erased.
   bool ProgramAllowed(kvr_addr addr) const;
   // Registers after a system reset: clocks, gates and resets back to their reset values;

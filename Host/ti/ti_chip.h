@@ -1,12 +1,14 @@
 // The LM3S6965's peripheral register models wired together as on the chip: system control
 // (clock for the UART and SSI), the flash controller, GPIO A to G, UART0 and SSI0 with the
-// SD card's select on PD0. Host builds map one into the simulated memory map (ti_host.h);
-// the image emulator maps its own into the emulated CPU's bus.
+// SD card's select on PD0, and the Ethernet controller. Host builds map one into the
+// simulated memory map (ti_host.h); the image emulator maps its own into the emulated CPU's
+// bus.
 #pragma once
 
 #include <vector>
 
 #include "device.h"
+#include "reg_ethernet.h"
 #include "reg_flash.h"
 #include "reg_gpio.h"
 #include "reg_ssi.h"
@@ -23,6 +25,9 @@ class Lm3sPeripherals {
 
   // Every model at its base address.
   std::vector<DeviceMapping> Devices();
+  // False when `device` is a peripheral whose run-mode clock gate (RCGC) is off: on the
+  // chip an access then ends in a bus fault.
+  bool Clocked(const Device *device) const;
 
   SysCtlModel sysctl;
   FlashCtrlModel flash_ctrl{&sysctl};
@@ -30,6 +35,7 @@ class Lm3sPeripherals {
   GpioPort ports[kGpioPorts] = {{&gpio, 0}, {&gpio, 1}, {&gpio, 2}, {&gpio, 3}, {&gpio, 4}, {&gpio, 5}, {&gpio, 6}};
   UartModel uart0;
   SsiModel ssi0;
+  EthernetModel eth;
 };
 
 }  // namespace host::ti

@@ -103,6 +103,10 @@ void NetTransmitPacket(kvr_int8u *data, kvr_int8u len)
   /* Without a connection (nothing started yet, or a response to a request that came on
    * another transport) there is nobody to send it to. */
   if (netInitializedFlag == KVR_FALSE || !NetConnectionEstablished()) return;
+#if (BOOT_COM_NET_DIRECT_SEND_ENABLE > 0)
+  /* Only the stack's call-back can send; a response held unsent would block the next request. */
+  if (netInAppCall == KVR_FALSE) return;
+#endif
   if (len > BOOT_COM_NET_TX_MAX_DATA) len = BOOT_COM_NET_TX_MAX_DATA;
   struct net_state *s = &uip_conn->appstate;
   const kvr_int32u counter = s->dto_counter;
@@ -113,7 +117,6 @@ void NetTransmitPacket(kvr_int8u *data, kvr_int8u len)
   memcpy(&s->dto_data[NET_XCP_HEADER_LEN], data, len);
   s->dto_len = (kvr_int16u)(len + NET_XCP_HEADER_LEN);
 #if (BOOT_COM_NET_DIRECT_SEND_ENABLE > 0)
-  if (netInAppCall == KVR_FALSE) return;
   uip_send(s->dto_data, s->dto_len);
 #else
   s->dto_tx_req = KVR_TRUE;
@@ -139,8 +142,9 @@ void NetApp(void)
   } else if (uip_rexmit()) {
     if (s->dto_len != 0U) uip_send(s->dto_data, s->dto_len);
   }
-  if (uip_newdata()) {
-    s->dto_len = 0U;
+  /* A request while the previous response is unacknowledged is the host's repeat of a lost
+   * response's request: dropped, the retransmission answers it, nothing runs twice. */
+  if (uip_newdata() && s->dto_len == 0U) {
     netInAppCall = KVR_TRUE;
     NetHandOverRequest();
     netInAppCall = KVR_FALSE;

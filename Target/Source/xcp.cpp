@@ -41,20 +41,9 @@ kvr_bool XcpRequestHolds(kvr_int16s needed)
 /* Reached by GET_ID and a following UPLOAD through the MTA. */
 const kvr_char xcpStationId[] = XCP_STATION_ID_STRING;
 
-/* Multi-byte fields of the packets: Intel order, no alignment, so byte by byte. */
-kvr_int32u XcpGet32(const kvr_int8u *p)
-{
-  return (kvr_int32u)p[0] | ((kvr_int32u)p[1] << 8) | ((kvr_int32u)p[2] << 16) |
-         ((kvr_int32u)p[3] << 24);
-}
-
-void XcpPut32(kvr_int8u *p, kvr_int32u value)
-{
-  p[0] = (kvr_int8u)value;
-  p[1] = (kvr_int8u)(value >> 8);
-  p[2] = (kvr_int8u)(value >> 16);
-  p[3] = (kvr_int8u)(value >> 24);
-}
+/* Multi-byte fields of the packets: Intel order, no alignment. */
+kvr_int32u XcpGet32(const kvr_int8u *p) { return LeGet32(p); }
+void XcpPut32(kvr_int8u *p, kvr_int32u value) { LePut32(p, value); }
 
 /* MAX_CTO of the active interface. The response buffer bounds it as well, so an upload can
  * never run past ctoData whatever com reports. */

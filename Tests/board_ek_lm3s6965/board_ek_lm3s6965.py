@@ -5,11 +5,9 @@ port on the simulated chip, driven through its options.
 usage: board_ek_lm3s6965.py HOST_EXECUTABLE CASE [USERAPP.srec]   (CASE: see CASES; the
        demo program's S-record for the case that programs it)"""
 import os
-import select
 import subprocess
 import sys
 import time
-import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
 import xcp_link  # noqa: E402
@@ -32,24 +30,11 @@ class Board:
                                      preexec_fn=xcp_link.die_with_parent)
         self.fd = None
         if self.link:
-            if not xcp_link.wait_for(lambda: os.path.exists(self.link) or self.proc.poll() is not None,
-                                     xcp_link.RESPONSE_S):
-                raise AssertionError("no pseudo-terminal link")
-            self.fd = os.open(self.link, os.O_RDWR | os.O_NOCTTY)
-            tty.setraw(self.fd)
+            self.fd = xcp_link.open_pty(self.link, self.proc)
             self.xcp = xcp_link.XcpLink(self.read, lambda d: os.write(self.fd, d))
 
     def read(self, n):
-        r, _, _ = select.select([self.fd], [], [], 0.05)
-        data = b""
-        if r:
-            try:
-                data = os.read(self.fd, n)
-            except OSError:  # the board's end of the terminal has gone
-                pass
-        if not data and self.proc.poll() is not None:
-            raise xcp_link.XcpError("the run has ended")
-        return data
+        return xcp_link.read_pty(self.fd, n, self.proc)
 
     def finish(self, timeout=60):
         """Exit status and standard output once the run ends on its own."""
@@ -246,10 +231,10 @@ def case_options(exe, workdir):
     """--help lists the options; bad options exit with status 2."""
     r = subprocess.run([exe, "--help"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
     check(r.returncode == 0, "--help status")
-    for opt in ("--flash", "--rs232", "--sd", "--button", "--cut-after", "--help"):
+    for opt in ("--flash", "--rs232", "--sd", "--button", "--cut-after", "--tap", "--shared-param", "--help"):
         check(opt in r.stdout, "--help lists " + opt)
     for bad in (["--bogus"], ["--button", "half"], ["--cut-after", "-1"], ["--cut-after"], ["--flash"],
-                ["--can", "5000"], ["--tap", "tap0"], ["--shared-param", "1"]):
+                ["--can", "5000"], ["--tap", "kvr-no-such-tap"], ["--shared-param", "256"]):
         r = subprocess.run([exe] + bad, capture_output=True, timeout=xcp_link.RESPONSE_S)
         check(r.returncode == 2, "bad options %r: status %d" % (bad, r.returncode))
     # The message names the option, the refused value and what is allowed.

@@ -9,6 +9,7 @@
 #include "boot.h"
 #include "fake_ff.h"
 #include "fake_port.h"
+#include "host_sim.h"
 #include "hook_state.h"
 #include "srec_text.h"
 
@@ -31,7 +32,7 @@ class FileInCore : public testing::Test {
     fake::Reset();
     fakefs::Reset();
     filetest::ResetHooks();
-    fake::port().timer_auto_advance = true;   // one millisecond per BootTask pass
+    host::AdvancePerSysTickRead(1000U);   // a millisecond at every look at the timer
     fakefs::fs().content = File({srec::Line('3', 0x08008000, srec::Bytes(16)), srec::Line('3', 0x08008010, srec::Bytes(16)),
                                  srec::Line('7', 0x08008000, {})});
     hooks().request = true;

@@ -25,4 +25,8 @@ std::string LogText()
 
 #if !defined(KVR_REAL_COM)
 kvr_bool ComIsConnected(void) { return filetest::hooks().connected ? KVR_TRUE : KVR_FALSE; }
+#if (BOOT_COM_DEFERRED_INIT_ENABLE > 0)
+// The port starts the deferred network when it keeps the bootloader; the update ignores it.
+void ComDeferredInit(void) {}
+#endif
 #endif

@@ -1,5 +1,6 @@
 // The simulated NOR flash behaves like the real cells: faults here would hide flash driver bugs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -148,7 +149,8 @@ TEST_F(NorFlashTest, TornPowerCutOnARefusedOrFailingOperationStillCutsThePower)
 
 TEST_F(NorFlashTest, BackingFileIsCreatedErasedAndFollowsEveryOperation)
 {
-  const std::string path = ::testing::TempDir() + "nor_flash_backing.bin";
+  // Named after the process, so test runs side by side never share the file.
+  const std::string path = ::testing::TempDir() + "nor_flash_backing_" + std::to_string(getpid()) + ".bin";
   std::remove(path.c_str());
   {
     host::NorFlash f(MixedSectors());

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "boot.h"
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "ff.h"
 #include "file_hooks.h"
 #include "ti_gpio.h"
@@ -38,7 +39,8 @@ class BoardHooks : public ::testing::Test {
   void SetUp() override
   {
     host::ti::ResetPeripherals();
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start(1U);  // a millisecond passes at every poll of the timer
     SysCtlClockSet(SYSCTL_SYSDIV_4 | SYSCTL_USE_PLL | SYSCTL_OSC_MAIN | SYSCTL_XTAL_8MHZ);
     // UART0 as the serial transport leaves it: the log echo goes out there.
     UARTConfigSetExpClk(ti::UART0_BASE, SysCtlClockGet(), 57600U, UART_CONFIG_WLEN_8);

@@ -1,4 +1,5 @@
-// A fresh simulated LM3S chip per test: core, TI peripheral models, the fake time, and a
+// A fresh simulated LM3S chip per test: core, TI peripheral models, the millisecond timer
+// on SysTick with a millisecond passing at every poll, a counted watchdog, and a
 // 256 KB NOR flash of 1 KB erase units and word programming behind the flash routines.
 #pragma once
 
@@ -7,9 +8,10 @@
 #include <memory>
 
 #include "boot.h"
-#include "fake_time.h"
+#include "fake_cop.h"
 #include "host_sim.h"
 #include "nor_flash.h"
+#include "test_clock.h"
 #include "ti_host.h"
 
 class Lm3sChip : public ::testing::Test {
@@ -19,7 +21,8 @@ class Lm3sChip : public ::testing::Test {
     host::UnmapAll();
     host::ResetCore();
     host::ti::ResetPeripherals();
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start(1U);
     flash_ = std::make_unique<host::NorFlash>(
         host::NorFlash::Geometry{0x0U, host::NorFlash::Uniform(256U, 0x400U), 4U, 0xFFU});
     host::ti::SetFlash(flash_.get());

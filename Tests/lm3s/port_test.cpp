@@ -14,6 +14,7 @@ namespace {
 int start_hook_calls;
 kvr_bool start_hook_result = KVR_TRUE;
 int com_frees;
+int deferred_inits;
 
 class Lm3sPort : public Lm3sChip {
  protected:
@@ -23,6 +24,7 @@ class Lm3sPort : public Lm3sChip {
     start_hook_calls = 0;
     start_hook_result = KVR_TRUE;
     com_frees = 0;
+    deferred_inits = 0;
   }
 };
 
@@ -170,24 +172,27 @@ TEST_F(Lm3sPort, ValidProgramStartsWithItsVectorTableAndInterruptsOn)
   }
   EXPECT_EQ(host::VectorTableOffset(), 0x8000U);
   EXPECT_FALSE(host::IrqMasked());
-  EXPECT_FALSE(fake_time::timer_running) << "SysTick stopped";
+  EXPECT_FALSE(test_clock::Running()) << "SysTick stopped";
   EXPECT_EQ(start_hook_calls, 1);
   EXPECT_EQ(com_frees, 1);
+  EXPECT_EQ(deferred_inits, 0);
 }
 
-TEST_F(Lm3sPort, RefusingHookOrInvalidProgramLeavesEverythingRunning)
+TEST_F(Lm3sPort, RefusingHookOrInvalidProgramLeavesEverythingRunningAndStartsTheNetwork)
 {
   CpuInit();
   TimerInit();
   CpuStartUserProgram();  // erased: no signature
   EXPECT_EQ(start_hook_calls, 0);
+  EXPECT_EQ(deferred_inits, 1);
   SealedProgram(0x8000U, 0x80F5U);
   start_hook_result = KVR_FALSE;
   CpuStartUserProgram();
   EXPECT_EQ(start_hook_calls, 1);
+  EXPECT_EQ(deferred_inits, 2);
   EXPECT_EQ(com_frees, 0);
   EXPECT_TRUE(host::IrqMasked());
-  EXPECT_TRUE(fake_time::timer_running);
+  EXPECT_TRUE(test_clock::Running());
   EXPECT_EQ(host::VectorTableOffset(), 0U);
 }
 
@@ -199,3 +204,4 @@ kvr_bool CpuUserProgramStartHook(void)
   return start_hook_result;
 }
 void ComFree(void) { ++com_frees; }
+void ComDeferredInit(void) { ++deferred_inits; }

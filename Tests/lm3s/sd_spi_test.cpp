@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "boot.h"
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "sd_spi.h"
 #include "ti_host.h"
 #include "ti_sysctl.h"
@@ -29,7 +30,8 @@ class SdSpi : public ::testing::Test {
   void SetUp() override
   {
     host::ti::ResetPeripherals();
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start(1U);  // a millisecond passes at every poll of the timer
     SysCtlClockSet(SYSCTL_SYSDIV_4 | SYSCTL_USE_PLL | SYSCTL_OSC_MAIN | SYSCTL_XTAL_8MHZ);
     // A failed initialisation without a card: the drive starts out not initialised.
     ASSERT_EQ(disk_initialize(0), STA_NOINIT);
@@ -218,11 +220,11 @@ TEST_P(SdSpiFaults, CardFaultsFailWithinTheirTimeLimits)
 {
   Insert(Kind::kHighCapacity);
   GetParam().fault(*card_);
-  const kvr_int32u before = fake_time::now_ms;
+  const kvr_int32u before = test_clock::Now();
   const DSTATUS st = disk_initialize(0);
   EXPECT_EQ(st, GetParam().initialises ? 0 : STA_NOINIT);
   // Every wait is bounded: the 1000 ms budget of initialisation, 500 ms per readiness wait.
-  EXPECT_LT(fake_time::now_ms - before, 5000U);
+  EXPECT_LT(test_clock::Now() - before, 5000U);
   BYTE buf[512];
   EXPECT_EQ(disk_read(0, buf, 1, 1), GetParam().read_result);
 }

@@ -4,6 +4,7 @@
 
 #include "dhcpc.h"
 #include "net_harness.h"
+#include "test_clock.h"
 #include "uip.h"
 
 namespace {
@@ -21,12 +22,12 @@ class Dhcp : public ::testing::Test {
   std::vector<std::pair<std::uint32_t, std::uint8_t>> Messages(int n, std::uint32_t limit_ms)
   {
     std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
-    std::uint32_t last = fake::port().timer_ms;
+    std::uint32_t last = test_clock::Now();
     for (std::uint32_t t = 0; t <= limit_ms; ++t) {
       for (const auto &f : nt::SentOf(17)) {
         if (f.dport != 67 || f.data.size() < 243) continue;
-        out.emplace_back(fake::port().timer_ms - last, f.data[242]);
-        last = fake::port().timer_ms;
+        out.emplace_back(test_clock::Now() - last, f.data[242]);
+        last = test_clock::Now();
         msgs.push_back(f);
       }
       if (static_cast<int>(out.size()) >= n) break;
@@ -116,7 +117,8 @@ TEST_F(Dhcp, RenewalDelayIsHalfTheLease)
     clock_time_t renew_ms;
   };
   const Case cases[] = {
-      {3600, 1800000}, {0xFFFFFFFFU, 0x7FFFFFFF}, {4294968, 0x7FFFFFFF}, {4294966, 2147483000}, {1, 0}, {std::nullopt, 0}};
+      {3600, 1800000}, {0xFFFFFFFFU, 0x7FFFFFFF}, {4294968, 0x7FFFFFFF},
+      {4294966, 2147483000}, {1, 0}, {std::nullopt, 0}};
   for (const Case &c : cases) {
     peer::DhcpReply offer = Restart();
     offer.lease = c.lease;

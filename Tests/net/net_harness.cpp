@@ -5,6 +5,7 @@
 #include "dhcpc.h"
 #include "host_sim.h"
 #include "net.h"
+#include "test_clock.h"
 #include "uip.h"
 
 namespace nt {
@@ -26,7 +27,7 @@ void Pass() { ComTask(); }
 void Run(std::uint32_t ms)
 {
   for (std::uint32_t i = 0; i < ms; ++i) {
-    fake::port().timer_ms++;
+    test_clock::Pass(1U);
     Pass();
   }
 }

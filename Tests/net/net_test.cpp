@@ -4,6 +4,7 @@
 
 #include "net.h"
 #include "net_harness.h"
+#include "test_clock.h"
 #include "uip.h"
 
 namespace {
@@ -119,7 +120,6 @@ TEST_F(Net, LostResponseIsRetransmittedWithTheSameCounter)
   EXPECT_EQ(Exchange(nt::Cmd(0xFD)), std::vector<std::string>{WithCounter(2, "FF 00 00 00 00 00")});
 }
 
-#if (BOOT_COM_NET_DIRECT_SEND_ENABLE == 0)
 TEST_F(Net, SecondRequestWhileUnacknowledgedIsDropped)
 {
   const auto first = client.Send(nt::Connect());
@@ -129,20 +129,27 @@ TEST_F(Net, SecondRequestWhileUnacknowledgedIsDropped)
   client.Ack();
   EXPECT_EQ(Exchange(nt::Cmd(0xFD)), std::vector<std::string>{WithCounter(2, "FF 00 00 00 00 00")});
 }
-#else
-TEST_F(Net, SecondRequestWhileUnacknowledgedStillReachesTheSlave)
+
+TEST_F(Net, RepeatedProgramAfterALostResponseIsNotProgrammedAgain)
 {
-  const auto first = client.Send(nt::Connect());
+  ASSERT_EQ(Exchange(nt::Connect()).size(), 1U);
+  ASSERT_EQ(Exchange({0xF6, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00}).size(), 1U);
   fake::port().nvm_writes.clear();
-  // SET_MTA before the host acknowledged the CONNECT response: executed all the same.
-  client.Send({0xF6, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00});
-  ASSERT_EQ(client.Responses(first).size(), 1U);
-  client.Ack();
-  EXPECT_EQ(Exchange({0xD0, 0x02, 0x11, 0x22}), std::vector<std::string>{WithCounter(3, "FF")});
+  // The response to PROGRAM is lost; the host's own time-out repeats the request as new data.
+  ASSERT_FALSE(client.Send({0xD0, 0x04, 1, 2, 3, 4}).empty());
+  client.Send({0xD0, 0x04, 1, 2, 3, 4});
+  // The stack's retransmission brings the first response, unchanged.
+  std::vector<std::string> again;
+  for (int i = 0; i < 4000 && again.empty(); ++i) {
+    nt::Run(1);
+    again = client.Responses(nt::SentOf(6));
+  }
+  EXPECT_EQ(again, std::vector<std::string>{WithCounter(3, "FF")});
   ASSERT_EQ(fake::port().nvm_writes.size(), 1U);
   EXPECT_EQ(fake::port().nvm_writes[0].addr, 0x8000U);
+  client.Ack();
+  EXPECT_EQ(Exchange(nt::Cmd(0xFD)), std::vector<std::string>{WithCounter(4, "FF 00 00 00 00 00")});
 }
-#endif
 
 TEST_F(Net, DataOnTheSegmentCompletingTheHandshakeIsNotExecuted)
 {
@@ -232,16 +239,16 @@ TEST_F(NetStart, ResponseWithoutAConnectionIsDiscarded)
 
 TEST_F(NetStart, PeriodicWorkGoesOnAcrossTheTimerWrap)
 {
-  fake::port().timer_ms = 0xFFFFFF00U;
+  test_clock::Set(0xFFFFF800U);
   nt::StartNetwork();
-  // Discover at +500 ms (after the wrap), then 1, 2 and 4 s later.
+  // Discover at +500 ms, then 1, 2 (across the wrap at +2048 ms) and 4 s later.
   int discovers = 0;
   for (int i = 0; i < 8000; ++i) {
     nt::Run(1);
     for (const auto &f : nt::SentOf(17)) discovers += (f.dport == 67) ? 1 : 0;
   }
   EXPECT_EQ(discovers, 4);
-  EXPECT_LT(fake::port().timer_ms, 0x10000U);
+  EXPECT_LT(test_clock::Now(), 0x10000U);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net_harness.h"
+#include "test_clock.h"
 #include "uip.h"
 #include "uip_arp.h"
 
@@ -143,8 +144,9 @@ TEST_F(Stack, TcpToAClosedPortIsReset)
 TEST_F(Stack, SynAckCarriesAnMssNoLargerThanThePeers)
 {
   for (std::uint16_t mss : {536, 1460, 9000}) {
-    nt::Deliver(peer::ToBoard(6, peer::Tcp(peer::kHostIp, peer::kBoardIp, 6000 + mss % 1000, 1000, 1, 0, peer::kSyn, {},
-                                           {1, 2, 4, static_cast<std::uint8_t>(mss >> 8), static_cast<std::uint8_t>(mss)})));
+    const peer::Bytes option{1, 2, 4, static_cast<std::uint8_t>(mss >> 8), static_cast<std::uint8_t>(mss)};
+    nt::Deliver(
+        peer::ToBoard(6, peer::Tcp(peer::kHostIp, peer::kBoardIp, 6000 + mss % 1000, 1000, 1, 0, peer::kSyn, {}, option)));
     auto r = nt::SentOf(6);
     ASSERT_EQ(r.size(), 1U);
     ASSERT_EQ(r[0].options.size(), 4U);
@@ -172,7 +174,7 @@ TEST_F(Stack, UnacknowledgedDataIsResentWithBackOffThenTheConnectionIsAborted)
   for (int i = 0; i < 200000 && !(last_flags & peer::kRst); ++i) {
     nt::Run(1);
     for (const auto &f : nt::SentOf(6)) {
-      times.push_back(fake::port().timer_ms);
+      times.push_back(test_clock::Now());
       last_flags = f.flags;
       if (!(f.flags & peer::kRst)) EXPECT_EQ(f.data, first[0].data);
     }

@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xcp_link  # noqa: E402
+import xcp_tcp  # noqa: E402
 
 FLASH_SIZE = 256 * 1024
 USER_BASE = 0x8000
@@ -119,7 +120,13 @@ class Qemu:
         return data
 
     def write(self, data):
-        self.uart.sendall(data)
+        # While the guest does not read its UART (the network's link wait), QEMU stops
+        # taking bytes and the socket fills: wait for room as long as for a response.
+        self.uart.settimeout(xcp_link.RESPONSE_S)
+        try:
+            self.uart.sendall(data)
+        finally:
+            self.uart.settimeout(0.05)
 
     def wait_output(self, pattern, seconds=BOOT_S):
         """True once `pattern` has arrived on UART0 within `seconds`."""
@@ -161,7 +168,11 @@ def case_connect_erased(boot, workdir):
         check(link.connect() == CONNECT_RESPONSE, "CONNECT at once")
         link.exchange([0xFE])  # DISCONNECT
         time.sleep(WINDOW_S * 3)
-        check(link.connect() == CONNECT_RESPONSE, "CONNECT long after the window")
+        # The window's end starts the network, which first waits 5 s for a link QEMU never shows
+        # (longer on a loaded machine); CONNECT is resent slowly meanwhile, so that the guest's
+        # line does not fill up with requests it takes only after the wait.
+        check(link.connect(timeout=BOOT_S, resend_s=1.0) == CONNECT_RESPONSE,
+              "CONNECT long after the window")
         res = link.command([0xFA, 0x01])
         check(res[4] == 7, "GET_ID length: %s" % res.hex(" "))
         check(link.upload(7) == b"Kavimor", "station identifier")
@@ -196,7 +207,9 @@ def case_button_keeps_bootloader(boot, workdir):
         q.start(release_select=False)
         out = q.collect(WINDOW_S * 3)
         check(RUNNING not in out, "program started although the button is held")
-        check(xcp_link.XcpLink(q.read, q.write).connect() == CONNECT_RESPONSE, "CONNECT")
+        # The refused start brings the network up, after its 5 s wait for a link (see above).
+        check(xcp_link.XcpLink(q.read, q.write).connect(timeout=BOOT_S, resend_s=1.0) == CONNECT_RESPONSE,
+              "CONNECT")
     finally:
         q.stop()
 
@@ -257,8 +270,70 @@ def case_image_layout(boot, workdir):
     check("LOAD" not in flags, ".noinit is not loaded from the image: %s" % flags.strip())
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def tcp_exchanges(port, requests):
+    """Connects through QEMU's forwarded port and sends each request with a header of its
+    own; the raw response segments, or None while the board cannot be reached yet (QEMU
+    takes the connection at once and drops it when the guest does not answer). Each attempt
+    waits the full response bound: the board serves one connection at a time, so giving up
+    early would leave it busy with the attempt just abandoned."""
+    try:
+        link = xcp_tcp.XcpTcp("127.0.0.1", port, timeout=2)
+    except xcp_link.XcpError:
+        return None
+    raw = []
+    try:
+        for i, req in enumerate(requests):
+            link.header = bytes([0xA0 + i, 0x5A, 0xC3, i])  # any value: never examined
+            counter = link.counter
+            res = link.exchange(req)
+            raw.append(counter.to_bytes(4, "little") + res)
+    except (xcp_link.XcpError, OSError):
+        return None
+    finally:
+        link.close()
+    return raw
+
+
+def case_tcp_after_program_reset(boot, workdir):
+    """A serial CONNECT and a PROGRAM_RESET that cannot start the program (erased user area)
+    bring the network up: the address comes from QEMU's DHCP server, and XCP over TCP
+    (through a forwarded port) is answered byte-exact with the counter in front."""
+    port = free_port()
+    q = Qemu(workdir, flash_image(boot), tcp_forward=port)
+    try:
+        q.start()
+        link = xcp_link.XcpLink(q.read, q.write)
+        check(link.connect() == CONNECT_RESPONSE, "serial CONNECT")
+        # The answer follows the network's start, which waits 5 s for a link QEMU never shows.
+        check(link.exchange([0xCF], timeout=BOOT_S) == b"\xff", "PROGRAM_RESET answered on the serial link")
+        requests = [[0xFF, 0x00], [0xFD], [0xF6, 0, 0, 0, 0, 0, 0, 0], [0xF3, 0, 0, 0, 0x00, 0x04, 0, 0]]
+        raw = None
+        end = time.monotonic() + BOOT_S
+        while raw is None and time.monotonic() < end:
+            raw = tcp_exchanges(port, requests)
+            if raw is None:
+                time.sleep(0.5)
+        check(raw is not None, "no XCP over TCP within %d s: %s" % (BOOT_S, q.collect(0.1)[-100:]))
+        total = (sum(boot[:1024]) & 0xFF).to_bytes(4, "little")
+        expected = [bytes.fromhex("01 00 00 00") + CONNECT_RESPONSE,
+                    bytes.fromhex("02 00 00 00 FF 00 00 00 00 00"),
+                    bytes.fromhex("03 00 00 00 FF"),
+                    bytes.fromhex("04 00 00 00 FF 01 00 00") + total]
+        for got, want in zip(raw, expected):
+            check(got == want, "TCP response %s, expected %s" % (got.hex(" "), want.hex(" ")))
+    finally:
+        q.stop()
+
+
 CASES = {
     "image_layout": case_image_layout,
+    "tcp_after_program_reset": case_tcp_after_program_reset,
     "connect_erased": case_connect_erased,
     "starts_program": case_starts_program,
     "button_keeps_bootloader": case_button_keeps_bootloader,

@@ -71,7 +71,8 @@ def led_changes(q, count, seconds=board.BOOT_S):
 
 def start_both(boot, prog, workdir, tcp_forward=None):
     """QEMU with both images and the select button released before the start decision, so
-    that the bootloader starts the program when its window closes."""
+    that the bootloader starts the program when its window closes. `tcp_forward`: a port
+    on 127.0.0.1 that QEMU's user network forwards to the guest's TCP port 1000."""
     for _ in range(5):
         q = board.Qemu(workdir, board.flash_image(boot, xcp_link.signed(prog)), tcp_forward=tcp_forward)
         t0 = time.monotonic()
@@ -99,38 +100,29 @@ def symbols():
     return {p[2]: int(p[0], 16) for p in (line.split() for line in nm.splitlines()) if len(p) == 3}
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def tcp_connect_until_answer(port, seconds=board.BOOT_S):
-    """XCP CONNECT over TCP as a host sends it: repeated every RETRY_S, on a new connection
-    whenever the old one is closed, until a response arrives; returns its bytes."""
+def tcp_connect_until_answer(port, seconds=2 * board.BOOT_S, attempt_s=10.0):
+    """XCP CONNECT over TCP as a host sends it: repeated every RETRY_S until a response
+    arrives; a connection that stays silent for `attempt_s` or is closed is given up for a
+    new one (the one the program had is gone with its reset). Each image serves one TCP
+    connection and answers a SYN only once it knows the host's Ethernet address, so a
+    connection is given time for QEMU's own SYN retries. Returns the response bytes."""
     end = time.monotonic() + seconds
-    sock = None
     while time.monotonic() < end:
         try:
-            if sock is None:
-                sock = socket.create_connection(("127.0.0.1", port), timeout=RETRY_S * 10)
+            with socket.create_connection(("127.0.0.1", port), timeout=attempt_s) as sock:
                 sock.settimeout(RETRY_S)
-            sock.sendall(TCP_CONNECT)
-            data = sock.recv(256)
-            if data:
-                sock.close()
-                return data
-            sock.close()  # closed from the other side: the guest lost the connection
-            sock = None
-        except socket.timeout:
-            pass
+                attempt_end = min(end, time.monotonic() + attempt_s)
+                while time.monotonic() < attempt_end:
+                    sock.sendall(TCP_CONNECT)
+                    try:
+                        data = sock.recv(256)
+                    except socket.timeout:
+                        continue
+                    if not data:
+                        break  # closed from the other side
+                    return data
         except OSError:
-            if sock is not None:
-                sock.close()
-            sock = None
             time.sleep(RETRY_S)
-    if sock is not None:
-        sock.close()
     raise AssertionError("no answer to CONNECT over TCP within %d s" % seconds)
 
 
@@ -220,7 +212,7 @@ def case_tcp_activation(boot, prog, workdir):
     """(3) With QEMU's user network: the program takes its address by DHCP; a CONNECT on
     TCP port 1000 makes it set shared parameter 0 and reset; the bootloader starts its
     network at once, takes its address and answers the repeated CONNECT with counter 1."""
-    port = free_port()
+    port = board.free_port()
     q, _ = start_both(boot, prog, workdir, tcp_forward=port)
     hostaddr = symbols()["uip_hostaddr"]
     try:

@@ -3,12 +3,14 @@ host-build tests, plus the fixtures they share: a small user program made with t
 cross toolchain, its signature, and S-record parsing."""
 import ctypes
 import os
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import tty
 
 
 # Bound for an answer; the tests wait this long only when something is wrong, so it is
@@ -119,6 +121,30 @@ def die_with_parent():
     test stopped by its time-out leaves no emulator or board runner behind."""
     PR_SET_PDEATHSIG = 1
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def open_pty(link, proc):
+    """Waits for a runner's pseudo-terminal link and opens it in raw mode; returns its fd."""
+    if not wait_for(lambda: os.path.exists(link) or proc.poll() is not None, RESPONSE_S):
+        raise AssertionError("no pseudo-terminal link")
+    fd = os.open(link, os.O_RDWR | os.O_NOCTTY)
+    tty.setraw(fd)
+    return fd
+
+
+def read_pty(fd, n, proc):
+    """Up to n bytes from the terminal (b"" after 50 ms without any); XcpError once the
+    run behind it has ended and nothing is left."""
+    r, _, _ = select.select([fd], [], [], 0.05)
+    data = b""
+    if r:
+        try:
+            data = os.read(fd, n)
+        except OSError:  # the runner's end of the terminal has gone
+            pass
+    if not data and proc.poll() is not None:
+        raise XcpError("the run has ended")
+    return data
 
 
 def wait_for(predicate, timeout, step=0.02):

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "can_frames.h"
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "kvr_mem.h"
 #include "reg_bxcan.h"
 #include "stm32_hal_can.h"
@@ -23,7 +24,8 @@ class BxCanModel : public ::testing::Test {
   void SetUp() override
   {
     ResetBxCanRegs();
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start();
     can1 = &InstallBxCanRegs(CAN1_BASE, CAN_FILTER_BANKS_DUAL);
     can2 = &InstallBxCanRegs(CAN2_BASE, CAN_FILTER_BANKS_DUAL);
   }

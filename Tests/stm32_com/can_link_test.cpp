@@ -15,7 +15,8 @@
 #include "boot.h"
 #include "can_frames.h"
 #include "can_udp.h"
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "host_rcc_clocks.h"
 #include "reg_family.h"
 
@@ -150,7 +151,8 @@ TEST(CanUdpLink, TransportAnswersARequestFromOutside)
   ASSERT_NE(ch.port, 0) << "no free UDP port pair";
   host::stm32::ResetBxCanRegs();
   host::stm32::InstallFamilyBxCan(CAN1_BASE);
-  fake_time::Reset();
+  fake_cop::Reset();
+  test_clock::Start();
   host::stm32::Clocks().PCLK1_Frequency = 42000000U;
   CanInit();
   host::stm32::ConnectBxCan(CAN1_BASE, &ch.link);

@@ -8,7 +8,8 @@
 
 #include "boot.h"
 #include "can_frames.h"
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "host_rcc_clocks.h"
 #include "host_sim.h"
 #include "reg_family.h"
@@ -62,7 +63,8 @@ class Stm32Can : public ::testing::Test {
   void SetUp() override
   {
     InstallControllers();
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start();
     host::stm32::Clocks() = {};
     host::stm32::Clocks().PCLK1_Frequency = KVR_TEST_CAN_PCLK1_HZ;
     CanInit();
@@ -204,7 +206,7 @@ TEST_F(Stm32Can, TransmitSendsOneFrameWithLengthAsDlc)
   EXPECT_FALSE(f.rtr);
   EXPECT_EQ(f.dlc, 8U);
   EXPECT_TRUE(std::equal(response, response + 8, f.data.begin()));
-  EXPECT_EQ(fake_time::now, 0U);
+  EXPECT_EQ(test_clock::Now(), 0U);
 }
 
 TEST_F(Stm32Can, ResponseLongerThanAFrameReachesAssertion)
@@ -228,19 +230,19 @@ TEST_F(Stm32Can, TransmitWaitWithoutAcknowledgement)
 {
   static kvr_int8u response[1] = {0xFF};
   Bus().ack = false;
-  fake_time::step = 1U;
+  test_clock::AdvancePerRead(1U);
   CanTransmitPacket(response, 1U);
   if (KVR_TEST_CAN_RETRANSMISSION) {
     // The controller keeps retrying: the wait runs its 50 ms, serving the watchdog.
-    EXPECT_GE(fake_time::now, 50U);
-    EXPECT_LE(fake_time::now, 54U);
-    EXPECT_GE(fake_time::cop_calls, 50);
+    EXPECT_GE(test_clock::Now(), 50U);
+    EXPECT_LE(test_clock::Now(), 54U);
+    EXPECT_GE(fake_cop::calls, 50);
     EXPECT_TRUE(Bus().pending[0]);
     Bus().AckArrives();
     EXPECT_EQ(Bus().sent.size(), 1U);
   } else {
     // A single attempt empties the mailbox and ends the wait at once.
-    EXPECT_LE(fake_time::now, 2U);
+    EXPECT_LE(test_clock::Now(), 2U);
     EXPECT_EQ(Bus().failed.size(), 1U);
     EXPECT_FALSE(Bus().pending[0]);
   }
@@ -251,11 +253,11 @@ TEST_F(Stm32Can, AllMailboxesBusyDropsThePacketAtOnce)
 {
   static kvr_int8u response[1] = {0xFF};
   Bus().ack = false;
-  fake_time::step = 1U;
+  test_clock::AdvancePerRead(1U);
   for (int i = 0; i < 3; i++) CanTransmitPacket(response, 1U);
-  const kvr_int32u before = fake_time::now;
+  const kvr_int32u before = test_clock::Now();
   CanTransmitPacket(response, 1U);
-  EXPECT_EQ(fake_time::now, before);
+  EXPECT_EQ(test_clock::Now(), before);
   Bus().AckArrives();
   EXPECT_EQ(Bus().sent.size(), 3U);
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "boot.h"
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "host_rcc_clocks.h"
 #include "host_sim.h"
 #include "reg_family.h"
@@ -29,7 +30,8 @@ class Stm32Chip : public ::testing::Test {
   void SetUp() override
   {
     ResetUsartRegs();
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start();
     Clocks() = {};
     Clocks().PCLK1_Frequency = KVR_TEST_PCLK1_HZ;
     Clocks().PCLK2_Frequency = KVR_TEST_PCLK2_HZ;
@@ -132,14 +134,14 @@ TEST_F(Stm32ChipCan, ControllerGetsTimingFilterAndCarriesFrames)
 TEST_F(Stm32ChipCan, ControllerThatCannotLeaveInitialisationStaysSilent)
 {
   can->bus_idle = false;
-  fake_time::step = 1U;
+  test_clock::AdvancePerRead(1U);
   CanInit();
   EXPECT_NE(can->msr & 0x1U, 0U);
   static kvr_int8u response[1] = {0xFF};
-  const kvr_int32u before = fake_time::now;
+  const kvr_int32u before = test_clock::Now();
   CanTransmitPacket(response, 1U);
   EXPECT_TRUE(can->sent.empty());
-  EXPECT_LE(fake_time::now - before, 1U);  // refused at once, no wait
+  EXPECT_LE(test_clock::Now() - before, 1U);  // refused at once, no wait
   can->PushFifo(0U, {0x667U << 21, 2U, 0x000000FFU, 0U});
 #if (BOOT_CORE_VERSION_1_4_0 > 0)
   EXPECT_EQ(CanReceivePacket(request), KVR_FALSE);

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "boot.h"
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "host_sim.h"
 #include "host_rcc_clocks.h"
 #include "reg_family.h"
@@ -57,13 +58,15 @@ class Stm32Serial : public ::testing::Test {
     host::stm32::Clocks() = {};
     host::stm32::Clocks().PCLK1_Frequency = kKernelHz;
     host::stm32::Clocks().PCLK2_Frequency = kKernelHz;
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start();
     Rs232Init();
     // Whatever an earlier test left half received is dropped at the first idle poll.
-    fake_time::now = 1000U;
+    test_clock::Pass(1000U);
     Bytes ignored;
     (void)Poll(&ignored, 0);
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start();
   }
 };
 
@@ -114,7 +117,7 @@ TEST_F(Stm32Serial, PartialFrameDroppedAfterLimitAndRestTakenAsNewFrames)
   Line().Receive({3, 0xA1});
   EXPECT_FALSE(Poll(&p, 3));
   EXPECT_FALSE(Poll(&p, 3));
-  fake_time::now = 101U;
+  test_clock::Pass(101U);
   EXPECT_FALSE(Poll(&p, 3));  // no character, more than 100 ms since the length byte
   Line().Receive({0xA2, 1, 0x55});  // 0xA2 is no length; 1 is
   EXPECT_FALSE(Poll(&p, 1));
@@ -134,7 +137,7 @@ TEST_F(Stm32Serial, TransmitFramesLengthZeroAndMaximum)
   ASSERT_EQ(Line().tx.size(), 65U);
   EXPECT_EQ(Line().tx[0], 64U);
   EXPECT_TRUE(std::equal(response, response + 64, Line().tx.begin() + 1));
-  EXPECT_GE(fake_time::cop_calls, 64);
+  EXPECT_GE(fake_cop::calls, 64);
 }
 
 TEST_F(Stm32Serial, ResponseLongerThanTransportAllowsReachesAssertion)
@@ -148,9 +151,9 @@ TEST_F(Stm32Serial, StuckTransmitterCostsBoundedWaitPerByteAndKeepsWaitingByte)
 {
   static kvr_int8u response[3] = {0xFF, 0x00, 0x10};
   Line().stuck = true;
-  fake_time::step = 1U;  // every look at the clock takes a millisecond
+  test_clock::AdvancePerRead(1U);  // every look at the clock takes a millisecond
   Rs232TransmitPacket(response, 3U);
-  const kvr_int32u elapsed = fake_time::now;
+  const kvr_int32u elapsed = test_clock::Now();
   const kvr_int32u limit = KVR_TEST_TX_TIMEOUT_MS;
   // Four characters, each given up after its own bounded wait.
   EXPECT_GE(elapsed, 4U * limit);
@@ -158,9 +161,9 @@ TEST_F(Stm32Serial, StuckTransmitterCostsBoundedWaitPerByteAndKeepsWaitingByte)
   // The watchdog is served in every turn of the wait, except on the port that does not.
   const int per_data_byte = 3;
   if (KVR_TEST_TX_WAIT_COP) {
-    EXPECT_GE(fake_time::cop_calls, per_data_byte + 4 * static_cast<int>(limit));
+    EXPECT_GE(fake_cop::calls, per_data_byte + 4 * static_cast<int>(limit));
   } else {
-    EXPECT_EQ(fake_time::cop_calls, per_data_byte);
+    EXPECT_EQ(fake_cop::calls, per_data_byte);
   }
   // The character in the data register was never written over.
   EXPECT_EQ(Line().overwritten, 0);
@@ -172,7 +175,7 @@ TEST_F(Stm32Serial, TransmitterFreeAgainSendsTheNextFrameWhole)
 {
   static kvr_int8u response[2] = {0xFF, 0x01};
   Line().stuck = true;
-  fake_time::step = 1U;
+  test_clock::AdvancePerRead(1U);
   Rs232TransmitPacket(response, 2U);
   Line().Unstick();
   Line().tx.clear();

@@ -6,6 +6,7 @@
 
 #include "host_sim.h"
 #include "cortexm.h"
+#include "Common/systick_timer.h"
 
 namespace fake {
 
@@ -15,7 +16,12 @@ Port &port()
   return p;
 }
 
-void Reset() { port() = Port{}; }
+void Reset()
+{
+  port() = Port{};
+  host::AdvancePerSysTickRead(0U);
+  host::SetCoreClockHz(BOOT_CPU_SYSTEM_SPEED_KHZ * 1000U);
+}
 
 std::vector<std::string> CallsOf(std::initializer_list<const char *> names)
 {
@@ -85,14 +91,10 @@ kvr_addr NvmGetUserProgBaseAddress(void) { return port().user_prog_base; }
 kvr_bool NvmDone(void) { fake::Record("NvmDone"); return port().nvm_done_result; }
 
 // ---- timer ----
-void TimerInit(void) { fake::Record("TimerInit"); port().timer_ms = 0; }
-void TimerUpdate(void)
-{
-  fake::Record("TimerUpdate");
-  if (port().timer_auto_advance) ++port().timer_ms;
-}
-kvr_int32u TimerGet(void) { return port().timer_ms; }
-void TimerReset(void) { fake::Record("TimerReset"); }
+void TimerInit(void) { fake::Record("TimerInit"); systick_timer::Start(); }
+void TimerUpdate(void) { fake::Record("TimerUpdate"); systick_timer::Update(); }
+kvr_int32u TimerGet(void) { return systick_timer::Get(); }
+void TimerReset(void) { fake::Record("TimerReset"); systick_timer::Stop(); }
 
 // ---- transports ----
 #if (BOOT_COM_RS232_ENABLE > 0)

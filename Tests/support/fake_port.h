@@ -41,8 +41,6 @@ struct Port {
   std::vector<NvmWriteCall> nvm_writes;
   std::vector<std::pair<kvr_addr, kvr_int32u>> nvm_erases;
 
-  kvr_int32u timer_ms = 0;          // what TimerGet answers
-  bool timer_auto_advance = false;  // TimerUpdate adds 1 ms per call
   bool start_program_succeeds = false;  // CpuStartUserProgram "starts" (throws ProgramStarted)
 
   int cop_service_count = 0;
@@ -52,6 +50,8 @@ struct Port {
 struct CopLimit {};
 
 Port &port();
+// A fresh port; time stands still until the test lets it pass (the timer operations are the
+// real millisecond timer on the simulated SysTick, at the configuration's core clock).
 void Reset();
 // Only the calls whose name is in `names`, in order.
 std::vector<std::string> CallsOf(std::initializer_list<const char *> names);

@@ -58,9 +58,8 @@ function(kvr_stm32_board_test name row)
   file(CONFIGURE OUTPUT ${dir}/kvr_conf.h CONTENT "#ifndef KVR_CONF_H\n#define KVR_CONF_H\n${conf}#endif\n")
   file(CONFIGURE OUTPUT ${dir}/types.h CONTENT "#ifndef TYPES_H\n#define TYPES_H\n#include \"kvr_types.h\"\n#endif\n")
   kvr_stm32_port(${port} port_srcs port_incs port_defs)
-  kvr_stm32_host_sources(host_srcs)
-  kvr_test(${name} CONF ${dir}
-    SOURCES ${T_SOURCES} ${port_srcs} ${host_srcs} ${KVR_CORE_DIR}/cop.cpp
+  kvr_test(${name} CONF ${dir} PORT ${port} BACKENDS cortexm stm32
+    SOURCES ${T_SOURCES} ${port_srcs} ${KVR_CORE_DIR}/cop.cpp
     INCLUDES ${incs} ${port_incs} ${KVR_ROOT}/Host/stm32 LIBS ${T_LIBS}
     DEFINES KVR_BOARD_NAME="${board}" KVR_BOARD_IS_${board}=1 KVR_BOARD_FLASH_KB=${kb} KVR_BOARD_CS_OFFSET=${cs}
             KVR_BOARD_USER_BASE=${base} KVR_BOARD_USER_END=${end} KVR_BOARD_KHZ=${khz} ${port_defs})

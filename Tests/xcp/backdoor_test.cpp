@@ -1,4 +1,4 @@
-// The backdoor window on the fake millisecond timer (one millisecond per BootTask pass):
+// The backdoor window on the millisecond timer (one millisecond per BootTask pass):
 // the pass at which the user program starts for each window, a host holding it open, the
 // file update taking the place of the start, the deferred network restarting it, and a
 // program that cannot start leaving the bootloader serving XCP.
@@ -16,7 +16,6 @@ class BackDoor : public ::testing::Test {
   void Boot(const std::function<void()> &configure = {})
   {
     Start(configure);
-    fake::port().timer_auto_advance = true;
     ValidProgram(true);
   }
   void SetUp() override { Boot(); }
@@ -34,6 +33,7 @@ class BackDoor : public ::testing::Test {
     while (pass < last) {
       ++pass;
       if (at) at(pass);
+      host::AdvanceMs(1U);  // one millisecond per pass
       try {
         BootTask();
       } catch (const host::ProgramStarted &) {
@@ -54,7 +54,7 @@ class BackDoor : public ::testing::Test {
 TEST_F(BackDoor, ProgramStartsOnFirstPassAtWhichWindowHasPassed)
 {
   EXPECT_EQ(RunTo(EXPECTED_WINDOW_MS + 10), EXPECTED_WINDOW_MS);
-  EXPECT_EQ(fake::port().timer_ms, static_cast<kvr_int32u>(EXPECTED_WINDOW_MS));
+  EXPECT_EQ(TimerGet(), static_cast<kvr_int32u>(EXPECTED_WINDOW_MS));
   EXPECT_EQ(Starts(), 1);
 #if (BOOT_FILE_SYS_ENABLE > 0)
   EXPECT_EQ(fake::CallsOf({"FileHandleFirmwareUpdateRequest", "CpuStartUserProgram"}),

@@ -5,6 +5,7 @@
 #ifndef KVR_MEM_H
 #define KVR_MEM_H
 
+#include "kvr_byte_order.h"
 #include "kvr_lib_types.h"
 
 #if defined(KVR_HOST_BUILD)
@@ -33,8 +34,8 @@ inline kvr_addr MemAddrOf(const volatile void *object) { return reinterpret_cast
 /* A 32-bit little-endian value assembled from bytes, for any alignment. */
 inline kvr_int32u MemReadUnaligned32(kvr_addr addr)
 {
-  return (kvr_int32u)MemRead8(addr) | ((kvr_int32u)MemRead8(addr + 1U) << 8) |
-         ((kvr_int32u)MemRead8(addr + 2U) << 16) | ((kvr_int32u)MemRead8(addr + 3U) << 24);
+  const kvr_int8u bytes[4] = {MemRead8(addr), MemRead8(addr + 1U), MemRead8(addr + 2U), MemRead8(addr + 3U)};
+  return LeGet32(bytes);
 }
 
 #endif /* KVR_MEM_H */

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "diskio.h"
+#include "kvr_byte_order.h"
 
 namespace {
 
@@ -131,9 +132,9 @@ bool IsDotName(const TCHAR *p, UINT len)
 }
 
 WORD  LdWord(const BYTE *p) { return (WORD)(p[0] | (p[1] << 8)); }
-DWORD LdDword(const BYTE *p) { return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24); }
+DWORD LdDword(const BYTE *p) { return LeGet32(p); }
 void  StWord(BYTE *p, WORD v) { p[0] = (BYTE)v; p[1] = (BYTE)(v >> 8); }
-void  StDword(BYTE *p, DWORD v) { p[0] = (BYTE)v; p[1] = (BYTE)(v >> 8); p[2] = (BYTE)(v >> 16); p[3] = (BYTE)(v >> 24); }
+void  StDword(BYTE *p, DWORD v) { LePut32(p, v); }
 
 WCHAR ToUnicode(BYTE c) { return c < 0x80 ? (WCHAR)c : Cp437Upper[c - 0x80]; }
 

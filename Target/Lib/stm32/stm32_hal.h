@@ -7,6 +7,8 @@
 #include "stm32_hal_def.h"
 #include "kvr_mem.h"
 #include "stm32_flash_regs.h"
+#include "stm32_rcc_regs.h"
+#include "stm32_syscfg_regs.h"
 
 /* Flash prefetch and caches on, SysTick at 1 ms of the current core clock (polled, without
  * its interrupt), then the board's HAL_MspInit. */
@@ -21,17 +23,12 @@ void HAL_MspDeInit(void);
 
 namespace stm32 {
 
-/* F0: RCC and SYSCFG. */
-constexpr kvr_addr RCC_APB2ENR_F0 = 0x40021018U;
-constexpr kvr_int32u RCC_APB2ENR_SYSCFGEN = 1U << 0;
-constexpr kvr_addr SYSCFG_CFGR1 = 0x40010000U;
-constexpr kvr_int32u SYSCFG_CFGR1_MEM_MODE = 0x3U;      /* bits 1:0 */
-constexpr kvr_int32u SYSCFG_CFGR1_MEM_MODE_SRAM = 0x3U; /* embedded SRAM at address 0 */
+/* F0: the SYSCFG clock (RCC APB2ENR). */
+constexpr kvr_addr RCC_APB2ENR_F0 = RCC_F0.base + RCC_F0.enr[RCC_BUS_APB1_GRP2];
+constexpr kvr_int32u RCC_APB2ENR_SYSCFGEN = rcc_f0::APB2ENR_SYSCFGEN;
 
-/* L4: flash status register, SYSCFG memory remap, flash size word. */
+/* L4: flash status register and flash size word. */
 constexpr kvr_addr FLASH_SR_L4 = flash_g0l4::FLASH_R_BASE + flash_g0l4::SR;
-constexpr kvr_addr SYSCFG_MEMRMP = 0x40010000U;
-constexpr kvr_int32u SYSCFG_MEMRMP_FB_MODE = 1U << 8;
 constexpr kvr_addr FLASHSIZE_BASE_L4 = FLASHSIZE_BASE_G0L4;
 
 } /* namespace stm32 */

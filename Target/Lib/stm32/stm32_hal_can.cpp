@@ -1,6 +1,7 @@
 /* HAL CAN calls on the bxCAN registers. The filter banks live in CAN1 and serve CAN2 from
  * the slave start bank on; only the chips with two controllers (F2, F4, F7) have that field.
  * Mode changes wait at most CAN_MODE_TIMEOUT_MS by HAL_GetTick. */
+#include "kvr_byte_order.h"
 #include "kvr_mem.h"
 #include "stm32_family.h"
 #include "stm32_bxcan_regs.h"
@@ -129,8 +130,8 @@ HAL_StatusTypeDef HAL_CAN_AddTxMessage(CAN_HandleTypeDef *hcan, const CAN_TxHead
                                                   : ((header->StdId & CAN_STID_MAX) << CAN_TIR_STID_SHIFT);
   Write(mb + CAN_TIR, id | (header->RTR & CAN_TIR_RTR));
   Write(mb + CAN_TDTR, (header->DLC & CAN_TDTR_DLC) | Bit(header->TransmitGlobalTime, CAN_TDTR_TGT));
-  Write(mb + CAN_TDLR, (uint32_t)data[0] | ((uint32_t)data[1] << 8) | ((uint32_t)data[2] << 16) | ((uint32_t)data[3] << 24));
-  Write(mb + CAN_TDHR, (uint32_t)data[4] | ((uint32_t)data[5] << 8) | ((uint32_t)data[6] << 16) | ((uint32_t)data[7] << 24));
+  Write(mb + CAN_TDLR, LeGet32(&data[0]));
+  Write(mb + CAN_TDHR, LeGet32(&data[4]));
   Modify(mb + CAN_TIR, 0U, CAN_TIR_TXRQ);
   return HAL_OK;
 }
@@ -162,12 +163,8 @@ HAL_StatusTypeDef HAL_CAN_GetRxMessage(CAN_HandleTypeDef *hcan, uint32_t fifo, C
   header->DLC = rdtr & CAN_TDTR_DLC;
   header->FilterMatchIndex = (rdtr & CAN_RDTR_FMI) >> CAN_RDTR_FMI_SHIFT;
   header->Timestamp = rdtr >> CAN_RDTR_TIME_SHIFT;
-  const uint32_t low = Read(fifo0 + CAN_TDLR);
-  const uint32_t high = Read(fifo0 + CAN_TDHR);
-  for (uint32_t i = 0U; i < 4U; i++) {
-    data[i] = (uint8_t)(low >> (8U * i));
-    data[4U + i] = (uint8_t)(high >> (8U * i));
-  }
+  LePut32(&data[0], Read(fifo0 + CAN_TDLR));
+  LePut32(&data[4], Read(fifo0 + CAN_TDHR));
   Write(base + CAN_RF0R, CAN_RFR_RFOM); /* release the output mailbox */
   return HAL_OK;
 }

@@ -75,7 +75,9 @@ kvr_int32u PllHz(void)
     const kvr_int32u n = (pll >> stm32::RCC_PLLCFGR_PLLN_SHIFT) & stm32::RCC_PLLCFGR_PLLN_MASK;
     const kvr_int32u p = (((pll >> stm32::RCC_PLLCFGR_PLLP_SHIFT) & 0x3U) + 1U) * 2U;
     const kvr_int32u in = ((pll & stm32::RCC_PLLCFGR_PLLSRC) != 0U) ? Stm32HseValueHz() : R.hsi_hz;
-    return (m == 0U) ? 0U : (kvr_int32u)(((kvr_int64u)in * n / m) / p);
+    /* The VCO input (source / M) first, as the hardware divides: 32-bit arithmetic, no
+     * 64-bit division routine on the Cortex-M0 families. */
+    return (m == 0U) ? 0U : in / m * n / p;
   } else {
     const kvr_int32u pll = Rd(R.pllcfgr);
     const kvr_int32u src = pll & stm32::RCC_PLLCFGR_PLLSRC_MASK;
@@ -87,7 +89,7 @@ kvr_int32u PllHz(void)
     if (src == stm32::RCC_PLLCFGR_PLLSRC_HSI) in = R.hsi_hz;
     if (src == stm32::RCC_PLLCFGR_PLLSRC_HSE) in = Stm32HseValueHz();
     if (kL4 && src == stm32::RCC_PLLCFGR_PLLSRC_MSI) in = MsiHz();
-    return (kvr_int32u)((kvr_int64u)in * n / m / r);
+    return in / m * n / r;
   }
 }
 

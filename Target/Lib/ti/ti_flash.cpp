@@ -45,3 +45,10 @@ kvr_int32s FlashClear(kvr_addr address)
   SetReg(FLASH_FMA, address);
   return RunCommand(FLASH_FMC_ERASE);
 }
+
+kvr_int32s FlashUserGet(kvr_int32u *user0, kvr_int32u *user1)
+{
+  *user0 = Reg(SYSCTL_USER0);
+  *user1 = Reg(SYSCTL_USER1);
+  return 0;
+}

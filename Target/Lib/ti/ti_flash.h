@@ -9,5 +9,7 @@
 kvr_int32s FlashProgram(const kvr_int32u *data, kvr_addr address, kvr_int32u count);
 /* Erases the 1 KB block at the 1 KB aligned `address`. */
 kvr_int32s FlashClear(kvr_addr address);
+/* The two user registers (the board's MAC address where programmed; 0xFFFFFFFF erased). */
+kvr_int32s FlashUserGet(kvr_int32u *user0, kvr_int32u *user1);
 
 #endif /* KVR_TI_FLASH_H */

@@ -68,3 +68,9 @@ void GPIOPinTypeSSI(kvr_addr port, kvr_int8u pins)
   GPIODirModeSet(port, pins, GPIO_DIR_MODE_HW);
   GPIOPadConfigSet(port, pins, GPIO_STRENGTH_2MA, GPIO_PIN_TYPE_STD);
 }
+
+void GPIOPinTypeEthernetLED(kvr_addr port, kvr_int8u pins)
+{
+  GPIODirModeSet(port, pins, GPIO_DIR_MODE_HW);
+  GPIOPadConfigSet(port, pins, GPIO_STRENGTH_2MA, GPIO_PIN_TYPE_STD);
+}

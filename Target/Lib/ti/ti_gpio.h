@@ -34,5 +34,7 @@ void       GPIOPinTypeGPIOOutput(kvr_addr port, kvr_int8u pins);
 void       GPIOPinTypeGPIOInput(kvr_addr port, kvr_int8u pins);
 void       GPIOPinTypeUART(kvr_addr port, kvr_int8u pins);
 void       GPIOPinTypeSSI(kvr_addr port, kvr_int8u pins);
+/* Pins driven by the Ethernet PHY's LED outputs. */
+void       GPIOPinTypeEthernetLED(kvr_addr port, kvr_int8u pins);
 
 #endif /* KVR_TI_GPIO_H */

@@ -33,8 +33,8 @@ constexpr kvr_addr SYSCTL_PLLCFG = SYSCTL_BASE + 0x064U;
 constexpr kvr_addr SYSCTL_RCC2   = SYSCTL_BASE + 0x070U;
 constexpr kvr_addr SYSCTL_RCGC0  = SYSCTL_BASE + 0x100U;  /* RCGC1, RCGC2 follow, 4 bytes apart */
 constexpr kvr_addr SYSCTL_USECRL = SYSCTL_BASE + 0x140U;
-constexpr kvr_addr SYSCTL_USER0  = SYSCTL_BASE + 0x1E0U;
-constexpr kvr_addr SYSCTL_USER1  = SYSCTL_BASE + 0x1E4U;
+constexpr kvr_addr SYSCTL_USER0  = SYSCTL_BASE + 0x1E0U;  /* MAC address octets 1-3 */
+constexpr kvr_addr SYSCTL_USER1  = SYSCTL_BASE + 0x1E4U;  /* MAC address octets 4-6 */
 constexpr kvr_addr SYSCTL_FMPRE0 = SYSCTL_BASE + 0x200U;  /* FMPRE1-3 at 0x204..0x20C */
 constexpr kvr_addr SYSCTL_FMPPE0 = SYSCTL_BASE + 0x400U;  /* FMPPE1-3 at 0x404..0x40C */
 /* Gating, software reset and protection registers come in banks of this many words. */
@@ -174,6 +174,65 @@ constexpr kvr_int32u FLASH_FCRIS_ARIS = 1U << 0;
 constexpr kvr_int32u FLASH_ERASE_UNIT = 0x400U;
 constexpr kvr_int32u FLASH_CTRL_SIZE = 0x1000U;
 constexpr kvr_int32u SYSCTL_SIZE = 0x1000U;
+
+/* ---- Ethernet controller (MAC with integrated PHY) ---- */
+constexpr kvr_addr ETH_BASE = 0x40048000U;
+constexpr kvr_int32u ETH_SIZE = 0x1000U;
+constexpr kvr_addr MAC_O_RIS  = 0x000U;  /* read: raw interrupt status; write: IACK */
+constexpr kvr_addr MAC_O_IACK = 0x000U;
+constexpr kvr_addr MAC_O_IM   = 0x004U;
+constexpr kvr_addr MAC_O_RCTL = 0x008U;
+constexpr kvr_addr MAC_O_TCTL = 0x00CU;
+constexpr kvr_addr MAC_O_DATA = 0x010U;
+constexpr kvr_addr MAC_O_IA0  = 0x014U;
+constexpr kvr_addr MAC_O_IA1  = 0x018U;
+constexpr kvr_addr MAC_O_THR  = 0x01CU;
+constexpr kvr_addr MAC_O_MCTL = 0x020U;
+constexpr kvr_addr MAC_O_MDV  = 0x024U;
+constexpr kvr_addr MAC_O_MTXD = 0x02CU;
+constexpr kvr_addr MAC_O_MRXD = 0x030U;
+constexpr kvr_addr MAC_O_NP   = 0x034U;
+constexpr kvr_addr MAC_O_TR   = 0x038U;
+
+constexpr kvr_int32u MAC_INT_PHY   = 1U << 6;
+constexpr kvr_int32u MAC_INT_MD    = 1U << 5;
+constexpr kvr_int32u MAC_INT_RXER  = 1U << 4;
+constexpr kvr_int32u MAC_INT_FOV   = 1U << 3;
+constexpr kvr_int32u MAC_INT_TXEMP = 1U << 2;
+constexpr kvr_int32u MAC_INT_TXER  = 1U << 1;
+constexpr kvr_int32u MAC_INT_RX    = 1U << 0;
+constexpr kvr_int32u MAC_INT_ALL   = 0x7FU;
+constexpr kvr_int32u MAC_RCTL_RSTFIFO = 1U << 4;
+constexpr kvr_int32u MAC_RCTL_BADCRC  = 1U << 3;
+constexpr kvr_int32u MAC_RCTL_PRMS    = 1U << 2;
+constexpr kvr_int32u MAC_RCTL_AMUL    = 1U << 1;
+constexpr kvr_int32u MAC_RCTL_RXEN    = 1U << 0;
+constexpr kvr_int32u MAC_TCTL_DUPLEX  = 1U << 4;
+constexpr kvr_int32u MAC_TCTL_CRC     = 1U << 2;
+constexpr kvr_int32u MAC_TCTL_PADEN   = 1U << 1;
+constexpr kvr_int32u MAC_TCTL_TXEN    = 1U << 0;
+constexpr kvr_int32u MAC_MCTL_REGADR_SHIFT = 3U;
+constexpr kvr_int32u MAC_MCTL_REGADR_M = 0x1FU << MAC_MCTL_REGADR_SHIFT;
+constexpr kvr_int32u MAC_MCTL_WRITE   = 1U << 1;
+constexpr kvr_int32u MAC_MCTL_START   = 1U << 0;
+constexpr kvr_int32u MAC_NP_M         = 0x3FU;
+constexpr kvr_int32u MAC_TR_NEWTX     = 1U << 0;
+/* The MII clock may run at most at this rate: MDC = SysClk / (2 * (MDV + 1)). */
+constexpr kvr_int32u MAC_MDC_MAX_HZ   = 2500000U;
+/* Receive FIFO: the first word holds the frame length (bits 15:0), which counts itself (2
+ * bytes), the frame and its 4 FCS bytes. Transmit FIFO: the first word holds the payload
+ * length, the frame without its 14 header bytes. */
+constexpr kvr_int32u MAC_FIFO_BYTES   = 2048U;
+constexpr kvr_int32u MAC_RX_LEN_EXTRA = 6U;
+constexpr kvr_int32u MAC_TX_HEADER_BYTES = 14U;
+constexpr kvr_int32u MAC_TX_MAX_FRAME = 2046U;
+/* Polls of the MII control register before a PHY access gives up. */
+constexpr kvr_int32u MAC_MII_POLLS = 100000U;
+
+/* PHY registers (through MCTL). */
+constexpr kvr_int32u PHY_MR0 = 0U;
+constexpr kvr_int32u PHY_MR1 = 1U;
+constexpr kvr_int32u PHY_MR1_LINK = 1U << 2;
 
 } /* namespace ti */
 

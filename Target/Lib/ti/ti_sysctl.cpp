@@ -98,10 +98,18 @@ kvr_int32u SysCtlClockGet(void)
 
 void SysCtlPeripheralEnable(kvr_int32u peripheral)
 {
-  const kvr_addr gate = SYSCTL_RCGC0 + ((peripheral >> 28) * 4U);
-  SetBits(gate, peripheral & 0x0FFFFFFFU);
+  SetBits(SYSCTL_RCGC0 + SysCtlPeripheralRegOffset(peripheral), SysCtlPeripheralMask(peripheral));
   /* A few cycles before the peripheral may be touched. */
   SysCtlDelay(1U);
+}
+
+void SysCtlPeripheralReset(kvr_int32u peripheral)
+{
+  const kvr_addr reset = SYSCTL_SRCR0 + SysCtlPeripheralRegOffset(peripheral);
+  SetBits(reset, SysCtlPeripheralMask(peripheral));
+  SysCtlDelay(16U);
+  ClearBits(reset, SysCtlPeripheralMask(peripheral));
+  SysCtlDelay(16U);
 }
 
 void SysCtlReset(void)

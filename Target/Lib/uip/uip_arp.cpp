@@ -94,7 +94,8 @@ void uip_arp_arpin(void)
   const u16_t len = uip_len;
   uip_len = 0;
   if (len < kArpFrame) return;
-  if (UipBufGet16(kArpHwType) != kArpHwEthernet || UipBufGet16(kArpProto) != UIP_ETHTYPE_IP || uip_buf[kArpHwLen] != 6 ||
+  if (UipBufGet16(kArpHwType) != kArpHwEthernet || UipBufGet16(kArpProto) != UIP_ETHTYPE_IP ||
+      uip_buf[kArpHwLen] != 6 ||
       uip_buf[kArpProtoLen] != 4) {
     return;
   }

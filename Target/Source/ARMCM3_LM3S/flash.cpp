@@ -18,9 +18,7 @@ kvr_bool FlashProgramUnits(const tFlashBlockInfo *block, kvr_int32u first, kvr_i
     CopService();
     const kvr_addr addr = block->base_addr + offset;
     /* Assembled from bytes: the buffer has no alignment of its own. */
-    const kvr_int32u word = (kvr_int32u)block->data[offset] | ((kvr_int32u)block->data[offset + 1U] << 8) |
-                            ((kvr_int32u)block->data[offset + 2U] << 16) |
-                            ((kvr_int32u)block->data[offset + 3U] << 24);
+    const kvr_int32u word = LeGet32(&block->data[offset]);
     if (FlashProgram(&word, addr, 4U) != 0)
     {
       return KVR_FALSE;

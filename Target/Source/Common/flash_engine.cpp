@@ -154,11 +154,7 @@ kvr_bool FlashAddToBlock(tFlashBlockInfo *block, kvr_addr address, const kvr_int
   return KVR_TRUE;
 }
 
-kvr_int32u WordOf(const kvr_int8u *bytes)
-{
-  return (kvr_int32u)bytes[0] | ((kvr_int32u)bytes[1] << 8) | ((kvr_int32u)bytes[2] << 16) |
-         ((kvr_int32u)bytes[3] << 24);
-}
+kvr_int32u WordOf(const kvr_int8u *bytes) { return LeGet32(bytes); }
 
 template <tFlashEraseKind kKind>
 kvr_bool FlashEraseRange(kvr_addr addr, kvr_int32u len)

@@ -25,8 +25,8 @@ function(kvr_stm32_port folder srcs_out incs_out)
   endif()
   set(${srcs_out}
     ${common}/flash_engine.cpp ${common}/nvm.cpp
-    ${common}/cortexm_cpu.cpp ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp ${common}/stm32/flash.cpp
-    ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_flash.cpp
+    ${common}/cortexm_cpu.cpp ${common}/stm32/cpu.cpp ${common}/stm32/timer.cpp ${common}/systick_timer.cpp
+    ${common}/stm32/flash.cpp ${KVR_CORE_DIR}/${folder}/cpu_comp.cpp ${KVR_ROOT}/Target/Lib/stm32/stm32_hal_flash.cpp
     ${KVR_ROOT}/Target/Lib/stm32/stm32_hal.cpp PARENT_SCOPE)
   set(${incs_out}
     ${KVR_CORE_DIR}/${folder} ${common} ${common}/stm32 ${KVR_ROOT}/Target/Lib/stm32 ${KVR_ROOT}/Target/Lib/cortexm
@@ -35,27 +35,35 @@ endfunction()
 
 # kvr_stm32_system(<sources var>)
 #   The chip's register code for the board set-up: clocks and regulator (LL RCC, PWR, flash
-#   latency and the clock frequencies), HAL_Init with the SysTick start, GPIO, compiled for
+#   latency and the clock frequencies), HAL_Init with the SysTick start, GPIO, SPI, compiled for
 #   the port's family. Firmware and the host builds of the boards link it; host builds run it
 #   against the models of Host/stm32.
 function(kvr_stm32_system srcs_out)
   set(lib ${KVR_ROOT}/Target/Lib/stm32)
-  set(${srcs_out} ${lib}/stm32_ll_rcc.cpp ${lib}/stm32_hal_init.cpp ${lib}/stm32_hal_gpio.cpp PARENT_SCOPE)
+  set(${srcs_out} ${lib}/stm32_ll_rcc.cpp ${lib}/stm32_hal_init.cpp ${lib}/stm32_hal_gpio.cpp ${lib}/stm32_ll_spi.cpp
+    PARENT_SCOPE)
 endfunction()
 
-# The host side of an STM32 port: the simulated chip with its register models (compiled per
-# family).
-function(kvr_stm32_host_sources out)
-  set(${out} ${KVR_ROOT}/Host/stm32/stm32_sim.cpp ${KVR_ROOT}/Host/stm32/reg_flash.cpp
-    ${KVR_ROOT}/Host/stm32/reg_rcc.cpp PARENT_SCOPE)
+# kvr_lm3s_port(<sources var> <includes var>)
+#   The LM3S port in Target/Source/ARMCM3_LM3S: the shared write-block engine, nvm layer,
+#   Cortex-M CPU control and SysTick timer, the serial frame, and the folder's CPU data,
+#   interrupt masking, flash steps and UART transport. The TI driver calls come from the
+#   backend (kvr_backends ti).
+function(kvr_lm3s_port srcs_out incs_out)
+  set(common ${KVR_CORE_DIR}/Common)
+  set(port ${KVR_CORE_DIR}/ARMCM3_LM3S)
+  set(${srcs_out}
+    ${common}/flash_engine.cpp ${common}/nvm.cpp ${common}/cortexm_cpu.cpp ${common}/systick_timer.cpp
+    ${common}/rs232_frame.cpp ${port}/cpu.cpp ${port}/cpu_comp.cpp ${port}/flash.cpp ${port}/rs232.cpp PARENT_SCOPE)
+  set(${incs_out} ${port} ${common} ${KVR_ROOT}/Target/Lib/ti ${KVR_ROOT}/Target/Lib/cortexm PARENT_SCOPE)
 endfunction()
 
 # kvr_stm32_transports(<port folder> <sources var>)
 #   The serial and CAN transports of the STM32 port in Target/Source/<port folder>: the shared
 #   serial frame and CAN timing, the shared STM32 USART and bxCAN transports, the folder's
-#   family data (rs232.cpp and can.cpp where the family has such a port), and the chip's LL
-#   USART and HAL CAN register code. Host builds run that code against the register models
-#   of kvr_host_stm32 (Host/stm32), which also give LL_RCC_GetSystemClocksFreq.
+#   family data (rs232.cpp, and can.cpp where the family has a CAN port), and the chip's LL
+#   USART and HAL CAN register code, in firmware and on the host alike (kvr_backends stm32
+#   adds what the host runs it against).
 function(kvr_stm32_transports folder srcs_out)
   set(common ${KVR_CORE_DIR}/Common)
   set(srcs ${common}/rs232_frame.cpp ${common}/can_timing.cpp ${common}/stm32/usart_transport.cpp

@@ -9,6 +9,7 @@
 #include "can_udp.h"
 #include "host_rcc_clocks.h"
 #include "reg_family.h"
+#include "test_clock.h"
 
 namespace {
 kvr_int8u request[8];
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
   static bool ready = false;
   if (!ready) {
+    test_clock::Start();
     host::stm32::InstallFamilyBxCan(CAN1_BASE);
     host::stm32::Clocks().PCLK1_Frequency = 42000000U;
     CanInit();

@@ -16,7 +16,7 @@ function(usb_fuzz kind)
   kvr_fuzz(usb_${kind} CONF ${KVR_ROOT}/Tests/usb/conf SOURCES ${KVR_ROOT}/Tests/fuzz/usb_fs/fuzz_usb.cpp
     ${lib}/stusb/usbd_core.cpp ${lib}/stusb/usbd_ctlreq.cpp ${lib}/stm32/stm32_hal_pcd.cpp ${common}/usb_fifo.cpp ${common}/stm32/usb_transport.cpp
     ${glue}/usbd_conf.cpp ${glue}/usbd_bulk.cpp ${glue}/usbd_desc.cpp ${KVR_CORE_DIR}/${folder}/usb.cpp ${lib}/stm32/${pcd}
-    ${KVR_ROOT}/Host/stm32/reg_usb.cpp ${KVR_ROOT}/Host/stm32/reg_otg.cpp ${KVR_ROOT}/Host/sim/usb_host.cpp
+    ${KVR_ROOT}/Host/stm32/reg_usb.cpp ${KVR_ROOT}/Host/stm32/reg_otg.cpp ${KVR_ROOT}/Host/sim/usb_host.cpp ${KVR_ROOT}/Host/sim/device.cpp
     INCLUDES ${KVR_CORE_DIR}/${folder} ${common} ${common}/stm32 ${lib}/stm32 ${lib}/stusb ${lib}/cortexm ${glue}
       ${KVR_ROOT}/Host/stm32 ${KVR_ROOT}/Host/sim
     DEFINES ${defs})

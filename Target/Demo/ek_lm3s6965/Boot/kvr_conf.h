@@ -1,5 +1,5 @@
-/* Configuration of the EK-LM3S6965 bootloader: XCP over UART0, update from the SD card,
- * start veto on the select button. Read by the demo program too (transport settings). */
+/* Configuration of the EK-LM3S6965 bootloader: XCP over UART0 and TCP/IP, update from the
+ * SD card, start veto on the select button. Read by the demo program too (transport settings). */
 #ifndef KVR_CONF_H
 #define KVR_CONF_H
 
@@ -18,6 +18,14 @@
 #define BOOT_COM_RS232_TX_MAX_DATA       (64)
 #define BOOT_COM_RS232_RX_MAX_DATA       (64)
 #define BOOT_COM_RS232_CHANNEL_INDEX     (0)
+
+/* ---- XCP over TCP/IP, started on demand: on the demo program's request or when no user
+ * program can be started; responses go out at once from the stack's call-back ---- */
+#define BOOT_COM_NET_ENABLE              (1)
+#define BOOT_COM_NET_TX_MAX_DATA         (64)
+#define BOOT_COM_NET_RX_MAX_DATA         (64)
+#define BOOT_COM_DEFERRED_INIT_ENABLE    (1)
+#define BOOT_COM_NET_DIRECT_SEND_ENABLE  (1)
 
 /* ---- flash: 256 KB, user program from 0x8000, signature word at offset 0xF0 ---- */
 #define BOOT_NVM_SIZE_KB                 (256)

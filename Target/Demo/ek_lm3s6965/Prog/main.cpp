@@ -1,7 +1,9 @@
 /* EK-LM3S6965 demo program: blinks the user LED and hands control back to the bootloader
- * when a host sends an XCP CONNECT. Everything but the SysTick count is polled here. */
+ * when a host sends an XCP CONNECT on UART0 or on TCP port 1000. Everything but the SysTick
+ * count is polled here. */
 #include "boot.h"
 #include "led.h"
+#include "net.h"
 #include "shared_params.h"
 #include "time.h"
 #include "ti_sysctl.h"
@@ -27,12 +29,14 @@ int main(void)
   Init();
   /* A valid buffer inherited across the reset is kept; anything else becomes all zeros. */
   SharedParamsInit();
+  NetInit();
   BootComInit();
   /* No early network start of the bootloader on an ordinary reset. */
   (void)SharedParamsWriteByIndex(0U, 0U);
   for (;;)
   {
     LedToggle();
+    NetTask();
     BootComCheckActivationRequest();
   }
 }

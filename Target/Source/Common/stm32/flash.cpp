@@ -2,6 +2,7 @@
  * unit with read-back, and erasing sectors or pages through the HAL. */
 #include "boot.h"
 #include "flash.h"
+#include "kvr_byte_order.h"
 #include "kvr_mem.h"
 #include "stm32_hal.h"
 
@@ -12,11 +13,7 @@ static_assert(kUnit == 4U || kUnit == 8U, "STM32 programs words or double words"
 /* The page of the families that erase pages (the sector families never use it). */
 constexpr kvr_int32u kPage = (kFlashEngine.erase_unit != 0U) ? kFlashEngine.erase_unit : 1U;
 
-kvr_int32u WordAt(const kvr_int8u *bytes)
-{
-  return (kvr_int32u)bytes[0] | ((kvr_int32u)bytes[1] << 8) | ((kvr_int32u)bytes[2] << 16) |
-         ((kvr_int32u)bytes[3] << 24);
-}
+kvr_int32u WordAt(const kvr_int8u *bytes) { return LeGet32(bytes); }
 
 void FlashUnlock(void)
 {
