@@ -86,13 +86,7 @@ def program_over_xcp(exe, workdir, flash, cut_after=None, srec=None):
     entry = reset_entry(segs)
     args = ["--cut-after", str(cut_after)] if cut_after is not None else []
     b = Board(exe, workdir, flash, args)
-    try:
-        check(b.xcp.connect()[:1] == b"\xff", "CONNECT")
-        done = b.xcp.program_segments(segs)
-        check(done == b"\xff", "PROGRAM 0 (end of programming): %s" % done.hex(" "))
-        b.xcp.exchange([0xCF], timeout=0.3)
-    except xcp_link.XcpError:
-        pass  # the run ended (program started or power cut): the exit tells which
+    xcp_link.update_and_reset(b.xcp, segs)
     status, out = b.finish()
     return status, out, segs, entry
 

@@ -8,6 +8,7 @@
 
 #include "boot.h"
 #include "fake_port.h"
+#include "Common/systick_timer.h"
 #include "frame_queue.h"
 #include "peer.h"
 

@@ -116,6 +116,20 @@ class XcpLink:
         return self.exchange([0xD0, 0], timeout)
 
 
+def update_and_reset(xcp, segments, chunk=62):
+    """CONNECT, the whole image (program_segments), PROGRAM_RESET. A run that ends on the way
+    (program started, power cut) ends this quietly: the run's exit tells which."""
+    try:
+        if xcp.connect()[:1] != b"\xff":
+            raise AssertionError("CONNECT")
+        done = xcp.program_segments(segments, chunk=chunk)
+        if done != b"\xff":
+            raise AssertionError("PROGRAM 0 (end of programming): %s" % done.hex(" "))
+        xcp.exchange([0xCF], timeout=0.3)
+    except XcpError:
+        pass
+
+
 def die_with_parent():
     """For Popen's preexec_fn: the child is killed when the test process ends, so that a
     test stopped by its time-out leaves no emulator or board runner behind."""
@@ -187,14 +201,14 @@ padding:                    @ takes the image over several write blocks
 CHECKSUM_OFFSET = 0xF0
 
 
-def build_user_program(workdir, base=0x8000, padding=0):
-    """Assembles the test program at `base`, `padding` bytes longer than its code;
-    returns (bin bytes, srec path, entry)."""
+def build_user_program(workdir, base=0x8000, padding=0, source=PROGRAM_SOURCE, cpu="cortex-m3"):
+    """Assembles the test program (`source`, by default the one above) at `base`, `padding`
+    bytes longer than its code; returns (bin bytes, srec path, entry)."""
     src = os.path.join(workdir, "prog.S")
     elf = os.path.join(workdir, "prog.elf")
     with open(src, "w") as f:
-        f.write(PROGRAM_SOURCE)
-    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-nostdlib",
+        f.write(source)
+    subprocess.run(["arm-none-eabi-gcc", "-mcpu=" + cpu, "-mthumb", "-nostdlib",
                     "-Wl,-Ttext=0x%X" % base, "-DPADDING=%d" % padding, "-Wl,-e,reset", "-o", elf, src], check=True)
     binary = os.path.join(workdir, "prog.bin")
     srec = os.path.join(workdir, "prog.srec")
@@ -206,11 +220,11 @@ def build_user_program(workdir, base=0x8000, padding=0):
     return data, srec, entry
 
 
-def signed(image):
-    """The image with the signature word: words 0 to 6 and it sum to 0 modulo 2^32."""
+def signed(image, offset=CHECKSUM_OFFSET):
+    """The image with the signature word at `offset`: words 0 to 6 and it sum to 0 modulo 2^32."""
     total = sum(int.from_bytes(image[4 * i:4 * i + 4], "little") for i in range(7))
     cs = (-total) & 0xFFFFFFFF
-    return image[:CHECKSUM_OFFSET] + cs.to_bytes(4, "little") + image[CHECKSUM_OFFSET + 4:]
+    return image[:offset] + cs.to_bytes(4, "little") + image[offset + 4:]
 
 
 def read_srec(path):

@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "fake_time.h"
+#include "fake_cop.h"
+#include "test_clock.h"
 #include "sd_card_model.h"
 #include "sd_spi.h"
 #include "sd_spi_stm32.h"
@@ -79,11 +80,11 @@ void LL_GPIO_ResetOutputPin(GPIO_TypeDef *port, uint32_t pins)
   }
 }
 
-ErrorStatus LL_SPI_Init(SPI_TypeDef *, const LL_SPI_InitTypeDef *init)
+uint32_t LL_SPI_Init(SPI_TypeDef *, const LL_SPI_InitTypeDef *init)
 {
-  if (spi.enabled) return ERROR;
+  if (spi.enabled) return 1U;
   spi.baud = init->BaudRate;
-  return SUCCESS;
+  return 0U;
 }
 void LL_SPI_Enable(SPI_TypeDef *) { spi.enabled = true; }
 void LL_SPI_Disable(SPI_TypeDef *) { spi.enabled = false; }
@@ -121,7 +122,8 @@ class SdSpiStm32 : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    fake_time::Reset();
+    fake_cop::Reset();
+    test_clock::Start(1U);
     spi = SpiSim{};
     clock_enables.clear();
     spi.card = &card;
@@ -161,8 +163,8 @@ TEST_F(SdSpiStm32, AnSpiThatNeverAnswersEndsInNoCardWithinItsTimeOuts)
 {
   spi.stuck = true;
   EXPECT_EQ(disk_initialize(0), STA_NOINIT);
-  EXPECT_LT(fake_time::now_ms, 20000U) << "every wait is bounded";
-  EXPECT_GT(fake_time::cop_services, 0) << "the exchange waits serve the watchdog";
+  EXPECT_LT(test_clock::Now(), 20000U) << "every wait is bounded";
+  EXPECT_GT(fake_cop::calls, 0) << "the exchange waits serve the watchdog";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace rcc = stm32::rcc_f2f4f7;
 /* SPI3 on PC10 (clock), PC11 (data in), PC12 (data out), card select PD2; APB1 at 30 MHz:
  * /128 = 234 kHz for the identification, /2 = 15 MHz after it. */
 const tStm32SdSpi sdSpiBoard = {
-  SPI3_BASE,
+  stm32::SPI3_BASE,
   {STM32_CLOCK(AHB1_GRP1, rcc::AHB1ENR_GPIOEN(2U)), STM32_CLOCK(AHB1_GRP1, rcc::AHB1ENR_GPIOEN(3U)),
    STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_SPI3EN)},
   3U,

@@ -1,0 +1,146 @@
+// The simulated STM32 board behind every kavimor_<board>_host of an STM32 board, compiled with
+// the board's configuration: the chip's whole flash behind its flash controller model, the
+// clock and power models, the RAM, GPIO ports A to F with the push-button on its pin, the board's USART
+// on the runner's pseudo-terminal, its CAN controller on the UDP CAN channel, and on the SPI
+// card boards an SD card model behind the SPI model, selected by the card-select pin.
+#include <memory>
+#include <string>
+
+#include "boot.h"
+#include "host_sim.h"
+#include "nor_flash.h"
+#include "reg_family.h"
+#include "reg_gpio.h"
+#include "runner.h"
+#include "stm32_board.h"
+#include "stm32_com.h"
+#include "stm32_sim.h"
+#if defined(KVR_RUNNER_SD_SPI)
+#include "reg_spi.h"
+#include "sd_card_model.h"
+#include "sd_spi_stm32.h"
+#endif
+
+int BoardMain(void);
+
+namespace {
+
+constexpr kvr_int32u kPorts = 6U;  // A to F
+
+// Live for the whole process and never destroyed: the memory map they register with
+// outlives no static of its own.
+host::NorFlash *flash;
+kvr_int8u *ram;
+host::stm32::GpioModel *ports[kPorts];
+host::CanUdpLink *can_link;
+#if defined(KVR_RUNNER_SD_SPI)
+host::stm32::SpiModel *spi;
+host::SdCardModel *card;
+#endif
+
+host::stm32::GpioModel &PortAt(kvr_addr base) { return *ports[(base - kStm32Gpio.port_a) / 0x400U]; }
+
+unsigned PinOf(uint32_t mask)
+{
+  unsigned pin = 0U;
+  while (((mask >> pin) & 1U) == 0U) ++pin;
+  return pin;
+}
+
+#if defined(KVR_RUNNER_SD_SPI)
+// The card interface's SPI, with the card of `path` on it (none: an empty slot, the data
+// line reads high).
+bool InstallCardInterface(const std::string &path, std::string *error)
+{
+  if (!path.empty()) {
+    try {
+      card = new host::SdCardModel(host::SdCardModel::FromFile(path));
+    } catch (const std::exception &e) {
+      *error = e.what();
+      return false;
+    }
+  }
+  const bool fifo = !KVR_STM32_USART_SR_LAYOUT;  // the families with the newer USART have the newer SPI
+  spi = new host::stm32::SpiModel(fifo);
+  const kvr_addr base = sdSpiBoard.spi;
+  host::MapDeviceSized(
+      base, 0x400U, [base](kvr_addr a, unsigned size) { return spi->Read(a - base, size); },
+      [base](kvr_addr a, kvr_int32u v, unsigned size) { spi->Write(a - base, v, size); }, "SPI");
+  if (card != nullptr) {
+    host::stm32::GpioModel *select_port = &PortAt(sdSpiBoard.select.port);
+    const unsigned select_pin = PinOf(sdSpiBoard.select.init.Pin);
+    spi->peer = [select_port, select_pin](kvr_int8u out) {
+      card->Select(!select_port->Level(select_pin));
+      return card->Exchange(out);
+    };
+  }
+  return true;
+}
+#endif
+
+bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error)
+{
+  const bool can_refused = (BOOT_COM_CAN_ENABLE == 0) && !opt.can.empty();
+#if defined(KVR_RUNNER_SD_SPI)
+  const bool sd_refused = false;
+#else
+  const bool sd_refused = !opt.sd.empty();
+#endif
+  if (can_refused || sd_refused || !opt.tap.empty() || opt.has_shared_param) {
+    *error = (BOOT_COM_CAN_ENABLE > 0) ? "this board serves --flash, --rs232, --can, --button and --cut-after"
+                                       : "this board serves --flash, --rs232, --button and --cut-after";
+#if defined(KVR_RUNNER_SD_SPI)
+    *error += ", and --sd";
+#endif
+    *error += " only";
+    return false;
+  }
+  host::SetCoreClockHz(BOOT_CPU_SYSTEM_SPEED_KHZ * 1000U);
+  flash = new host::NorFlash(host::stm32::ChipFlash(BOOT_NVM_SIZE_KB), "flash");
+  if (!opt.flash.empty() && !flash->AttachFile(opt.flash, error)) return false;
+  if (opt.has_cut) flash->CutAfter(opt.cut_after);
+  host::stm32::Install(flash, BOOT_NVM_SIZE_KB);
+  // The chip's RAM, where the F0 port copies the user program's vector table.
+  ram = new kvr_int8u[KVR_RUNNER_RAM_SIZE]();
+  host::MapMemory(0x20000000U, KVR_RUNNER_RAM_SIZE, ram, "RAM");
+
+  for (kvr_int32u n = 0U; n < kPorts; ++n) {
+    ports[n] = new host::stm32::GpioModel(kStm32Gpio, n);
+    host::stm32::GpioModel *m = ports[n];
+    const kvr_addr base = kStm32Gpio.port_a + 0x400U * n;
+    host::MapDevice(
+        base, 0x400U, [m, base](kvr_addr a) { return m->Read(a - base); },
+        [m, base](kvr_addr a, kvr_int32u v) { m->Write(a - base, v); }, "GPIO");
+  }
+  // The push-button drives the level that keeps the bootloader while pressed.
+  const bool stay_high = boardButton.stay_when_high == KVR_TRUE;
+  PortAt(boardButton.pin.port).outside[PinOf(boardButton.pin.pin)] = (opt.button_pressed == stay_high) ? 1 : 0;
+
+  host::stm32::UsartRegs &usart =
+      host::stm32::InstallFamilyUsart(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
+  if (link != nullptr) {
+    usart.line_in = [link]() { return link->Read(); };
+    usart.line_out = [link](kvr_int8u c) { link->Write(c); };
+  }
+#if (BOOT_COM_CAN_ENABLE > 0)
+  const kvr_addr can_base = stm32CanPort.can_base[BOOT_COM_CAN_CHANNEL_INDEX];
+  host::stm32::InstallFamilyBxCan(can_base);
+  if (!opt.can.empty()) {
+    can_link = new host::CanUdpLink();
+    if (!can_link->Open(static_cast<std::uint16_t>(std::stoul(opt.can)), error)) return false;
+    host::stm32::ConnectBxCan(can_base, can_link);
+  }
+#endif
+#if defined(KVR_RUNNER_SD_SPI)
+  if (!InstallCardInterface(opt.sd, error)) return false;
+#endif
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  const runner::Board board{KVR_RUNNER_BOARD_NAME, "", SetUp, [] { return BoardMain(); }};
+  return runner::Run(board, argc, argv);
+}

@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Integration tests of the STM32 boards' host builds (kavimor_<board>_host): the board's real
+application, core and port on the simulated chip, driven through the runner's options.
+
+usage: board_stm32.py HOST_EXECUTABLE BOARD CASE   (BOARD: see BOARDS, CASE: see CASES)"""
+import os
+import select
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "board_ek_lm3s6965"))
+import board_ek_lm3s6965  # noqa: E402
+import xcp_link  # noqa: E402
+
+FLASH_BASE = 0x08000000
+WINDOW_S = 0.5
+PADDING = 2600  # the test program then spans several write blocks
+
+# flash KB, user program base, signature offset, CAN, SD card file name
+BOARDS = {
+    "olimex_stm32e407": (1024, 0x08008000, 0x188, True, "userapp_olimex_stm32e407.srec"),
+    "stm32f207": (512, 0x08008000, 0x184, True, "userapp_stm32f207.srec"),
+    "olimex_stm32p103": (128, 0x08006000, 0xEC, True, "userapp_olimex_stm32p103.srec"),
+    "stm32l476": (1024, 0x08002800, 0x188, True, None),
+    "stm32f091": (256, 0x08002800, 0xC0, True, None),
+    "stm32f051": (64, 0x08002000, 0xC0, False, None),
+    "nucleo_stm32f103rb": (128, 0x08002000, 0xEC, False, None),
+    "stm32g071": (128, 0x08002000, 0xBC, False, None),
+}
+
+
+class Facts:
+    def __init__(self, name):
+        self.name = name
+        kb, self.base, self.cs, self.can, self.card_file = BOARDS[name]
+        self.size = kb * 1024
+
+
+PROGRAM_SOURCE = r"""
+    .syntax unified
+    .thumb
+    .section .text
+vectors:
+    .word 0x20002000
+    .word reset
+    .fill (CS_OFFSET / 4 - 2), 4, 0
+    .word 0                 @ the signature word
+    .thumb_func
+    .global reset
+reset:
+    b reset
+    .align 2
+    .fill PADDING, 1, 0x5A  @ takes the image over several write blocks
+"""
+
+
+def build_program(workdir, f):
+    """A user program image at the board's base with its signature word at the board's
+    offset; returns (bin, srec, entry)."""
+    source = PROGRAM_SOURCE.replace("CS_OFFSET", str(f.cs))
+    return xcp_link.build_user_program(workdir, base=f.base, padding=PADDING, source=source, cpu="cortex-m0")
+
+
+class CanStream:
+    """The runner's UDP CAN channel as the byte stream of the serial framing: each packet the
+    master writes (its length byte, then the packet) goes out as one frame 0x667 to PORT, and
+    each frame 0x7E1 from the board on PORT+1 reads as its length byte and data."""
+
+    def __init__(self, port):
+        self.port = port
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("127.0.0.1", port + 1))
+        self.pending = b""
+
+    def read(self, n):
+        if not self.pending:
+            r, _, _ = select.select([self.sock], [], [], 0.05)
+            if r:
+                rec = self.sock.recv(64)
+                ident, dlc = struct.unpack_from("<IB", rec)
+                if ident == 0x7E1:
+                    self.pending = bytes([dlc]) + rec[8:8 + dlc]
+        data, self.pending = self.pending[:n], self.pending[n:]
+        return data
+
+    def write(self, data):
+        while data:
+            n = data[0]
+            packet, data = data[1:1 + n], data[1 + n:]
+            self.sock.sendto(struct.pack("<IB3x", 0x667, n) + packet.ljust(8, b"\0"), ("127.0.0.1", self.port))
+
+    def close(self):
+        self.sock.close()
+
+
+class CanBoard(board_ek_lm3s6965.Board):
+    """A run whose XCP master talks over the UDP CAN channel instead of the serial link."""
+
+    def __init__(self, exe, workdir, flash, args, can_port):
+        super().__init__(exe, workdir, flash, list(args) + ["--can", str(can_port)], serial=False)
+        self.can = CanStream(can_port)
+        self.xcp = xcp_link.XcpLink(self.can_read, self.can.write)
+
+    def can_read(self, n):
+        data = self.can.read(n)
+        if not data and self.proc.poll() is not None:
+            raise xcp_link.XcpError("the run has ended")
+        return data
+
+    def close(self):
+        super().close()
+        if self.can is not None:
+            self.can.close()
+            self.can = None
+
+
+def Board(exe, workdir, flash, args=(), serial=True, can_port=None):
+    if can_port is not None:
+        return CanBoard(exe, workdir, flash, args, can_port)
+    return board_ek_lm3s6965.Board(exe, workdir, flash, list(args), serial=serial)
+
+
+def check(cond, what):
+    if not cond:
+        raise AssertionError(what)
+
+
+def started_line(entry):
+    return "user program started at 0x%08X\n" % entry
+
+
+def flash_bytes(path):
+    with open(path, "rb") as fh:
+        return fh.read()
+
+
+def expected_user_area(f, segs):
+    image = bytearray(b"\xff" * (f.size - (f.base - FLASH_BASE)))
+    for addr, data in segs:
+        image[addr - f.base:addr - f.base + len(data)] = data
+    return xcp_link.signed(bytes(image), f.cs)
+
+
+def program(exe, workdir, f, flash, cut_after=None, can_port=None):
+    _, srec, entry = build_program(workdir, f)
+    segs = xcp_link.read_srec(srec)
+    args = ["--cut-after", str(cut_after)] if cut_after is not None else []
+    b = Board(exe, workdir, flash, args, serial=can_port is None, can_port=can_port)
+    # A CAN frame carries PROGRAM with at most 6 data bytes.
+    xcp_link.update_and_reset(b.xcp, segs, chunk=6 if can_port is not None else 62)
+    status, out = b.finish()
+    return status, out, segs, entry
+
+
+def boot_area_erased(f, data):
+    return data[:f.base - FLASH_BASE] == b"\xff" * (f.base - FLASH_BASE)
+
+
+def case_program_over_pty(exe, workdir, f):
+    """A complete XCP update over the USART: the image and its signature in the user area,
+    the bootloader area untouched, the program started, and started again on the next run."""
+    flash = os.path.join(workdir, "flash.bin")
+    status, out, segs, entry = program(exe, workdir, f, flash)
+    check(status == 0 and out == started_line(entry), "PROGRAM_RESET starts the program: %d %r" % (status, out))
+    data = flash_bytes(flash)
+    check(len(data) == f.size, "flash file holds the whole flash")
+    check(boot_area_erased(f, data), "bootloader area unchanged")
+    check(data[f.base - FLASH_BASE:] == expected_user_area(f, segs), "user area = image with its signature")
+    status, out = Board(exe, workdir, flash, serial=False).finish()
+    check(status == 0 and out == started_line(entry), "next reset starts the program: %r" % out)
+
+
+def case_program_over_can(exe, workdir, f):
+    """The same complete update over the UDP CAN channel (CAN boards)."""
+    flash = os.path.join(workdir, "flash.bin")
+    port = 20000 + (os.getpid() % 20000)
+    status, out, segs, entry = program(exe, workdir, f, flash, can_port=port)
+    check(status == 0 and out == started_line(entry), "PROGRAM_RESET over CAN starts the program: %d %r" % (status, out))
+    check(flash_bytes(flash)[f.base - FLASH_BASE:] == expected_user_area(f, segs), "user area over CAN")
+
+
+def case_button_keeps_bootloader(exe, workdir, f):
+    """A valid program and the push-button pressed: the bootloader stays and answers."""
+    flash = os.path.join(workdir, "flash.bin")
+    status, _, _, _ = program(exe, workdir, f, flash)
+    check(status == 0, "programmed")
+    b = Board(exe, workdir, flash, ["--button", "pressed"])
+    time.sleep(WINDOW_S * 2)
+    check(b.xcp.connect()[:1] == b"\xff", "CONNECT after the window")
+    running, out = b.still_running_after(0.2)
+    check(running and "user program started" not in out, "the bootloader stays: %r" % out)
+
+
+def case_sd_update(exe, workdir, f):
+    """The same image from the board's file on the card: programmed with its signature and
+    started, the file deleted, the log recording the update (SD boards)."""
+    _, srec, entry = build_program(workdir, f)
+    segs = xcp_link.read_srec(srec)
+    card = os.path.join(workdir, "sd.img")
+    xcp_link.make_fat_image(card, {f.card_file: srec})
+    flash = os.path.join(workdir, "flash.bin")
+    status, out = Board(exe, workdir, flash, ["--sd", card], serial=False).finish(timeout=120)
+    check(status == 0 and out == started_line(entry), "update starts the program: %d %r" % (status, out))
+    check(flash_bytes(flash)[f.base - FLASH_BASE:] == expected_user_area(f, segs), "user area = image")
+    check(xcp_link.read_fat_file(card, f.card_file) is None, "firmware file deleted")
+    log = xcp_link.read_fat_file(card, "bootlog.txt") or b""
+    check(log.endswith(b"Firmware update successfully completed\r\n\r"), "log ends with success: %r" % log[-60:])
+    check(subprocess.run(["fsck.fat", "-n", card], capture_output=True).returncode == 0, "volume clean")
+
+
+def case_power_cut(exe, workdir, f):
+    """A power cut at chosen flash operations of the update never leaves a program that
+    starts, and never touches the bootloader area; without a cut the program starts."""
+    for cut in (0, 1, 2, 5, 40, 300):
+        flash = os.path.join(workdir, "cut%d.bin" % cut)
+        status, out, _, entry = program(exe, workdir, f, flash, cut_after=cut)
+        if status == 0:
+            check(out == started_line(entry), "cut after %d never reached: %r" % (cut, out))
+            continue
+        check(status == 3 and out == "power cut\n", "cut after %d: %d %r" % (cut, status, out))
+        running, out = Board(exe, workdir, flash, serial=False).still_running_after(WINDOW_S * 3)
+        check(running and "user program started" not in out, "cut after %d: next run started %r" % (cut, out))
+        check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
+
+
+CASES = {
+    "program_over_pty": case_program_over_pty,
+    "program_over_can": case_program_over_can,
+    "button_keeps_bootloader": case_button_keeps_bootloader,
+    "sd_update": case_sd_update,
+    "power_cut": case_power_cut,
+}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[2] not in BOARDS or sys.argv[3] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    case = CASES[sys.argv[3]]
+    return xcp_link.run_case("board_stm32_", lambda exe, board, workdir: case(exe, workdir, Facts(board)),
+                             sys.argv[1], sys.argv[2])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
