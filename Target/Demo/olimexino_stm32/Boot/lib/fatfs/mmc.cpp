@@ -6,7 +6,7 @@ namespace rcc = stm32::rcc_f1;
 /* SPI2 on PB13 (clock), PB14 (data in), PB15 (data out), card select PD2; APB1 at 36 MHz:
  * /256 = 140.6 kHz for the identification, /4 = 9 MHz after it. */
 const tStm32SdSpi sdSpiBoard = {
-  SPI2_BASE,
+  stm32::SPI2_BASE,
   {STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_IOPBEN), STM32_CLOCK(APB2_GRP1, rcc::APB2ENR_IOPDEN),
    STM32_CLOCK(APB1_GRP1, rcc::APB1ENR_SPI2EN)},
   3U,
