@@ -43,9 +43,8 @@ function(kvr_stm32_bootloader)
   set(fw_srcs ${srcs} ${stm32_srcs} ${common}/vectors.cpp ${lib}/cortexm/cortexm.cpp ${lib}/cortexm/startup.cpp)
   list(REMOVE_DUPLICATES fw_srcs)
   if(KVR_TARGET STREQUAL "host")
-    # The USB boards run on the host in the USB tests' board runner (Tests/usb), not in this one.
-    if(NOT B_USB AND (NOT B_WAITS_FOR OR B_WAITS_FOR MATCHES "bytes over"))
-      kvr_stm32_host_runner(${B_BOARD} ${B_PORT} "${B_SD_SPI}" "${srcs}" "${incs}" "${port_defs};KVR_RUNNER_RAM_SIZE=${B_RAM_SIZE}U")
+    if(NOT B_WAITS_FOR OR B_WAITS_FOR MATCHES "bytes over")
+      kvr_stm32_host_runner(${B_BOARD} ${B_PORT} "${B_SD_SPI}" "${B_USB}" "${srcs}" "${incs}" "${port_defs};KVR_RUNNER_RAM_SIZE=${B_RAM_SIZE}U")
     endif()
     return()
   endif()
@@ -67,14 +66,16 @@ endfunction()
 
 # The host build kavimor_<board>_host: the same application, core and port, the chip's register
 # code of Target/Lib/stm32 against the register models of Host/stm32, in the board runner.
-function(kvr_stm32_host_runner board port sd_spi srcs incs defs)
+function(kvr_stm32_host_runner board port sd_spi usb srcs incs defs)
   set(common ${KVR_ROOT}/Target/Demo/Common)
   # The runner owns the process's main; the board's main runs inside it.
   set_source_files_properties(${common}/stm32_main.cpp PROPERTIES COMPILE_DEFINITIONS "main=BoardMain")
   file(GLOB stm32_srcs CONFIGURE_DEPENDS ${KVR_ROOT}/Target/Lib/stm32/*.cpp)
-  # Without the USB device glue the USB drivers' callbacks are missing (no section garbage
-  # collection on the host to drop them).
-  list(FILTER stm32_srcs EXCLUDE REGEX "stm32_hal_pcd")
+  if(NOT usb)
+    # Without the USB device glue the USB drivers' callbacks are missing (no section garbage
+    # collection on the host to drop them).
+    list(FILTER stm32_srcs EXCLUDE REGEX "stm32_hal_pcd")
+  endif()
   set(host_defs KVR_RUNNER_BOARD_NAME="kavimor_${board}")
   set(models)
   if(sd_spi)
