@@ -120,6 +120,9 @@ bool TimedOut(uint32_t start, uint32_t timeout) { return (HAL_GetTick() - start)
 
 } /* namespace */
 
+/* Boards with a card interface supply its clocks and pins. */
+__attribute__((weak)) void HAL_SD_MspInit(SD_HandleTypeDef *hsd) { (void)hsd; }
+
 HAL_StatusTypeDef HAL_SD_Init(SD_HandleTypeDef *hsd)
 {
   if (hsd == nullptr) return HAL_ERROR;
