@@ -297,8 +297,11 @@ kvr_int32u SdioModel::Read(kvr_addr offset)
     case s::STA: {
       const bool armed = (dctrl_ & s::DCTRL_DTEN) != 0U;
       if (reading_ && armed) {
-        // The card's data reach the FIFO as the host makes room for them.
-        while (!pending_.empty() && fifo_.size() < s::FIFO_WORDS && passed_ < dlen_) {
+        // The card's data reach the FIFO half a FIFO per status look at most, so a host that
+        // reads more than a flag promises finds it empty.
+        for (kvr_int32u n = 0U; n < s::FIFO_HALF_WORDS && !pending_.empty() && fifo_.size() < s::FIFO_WORDS &&
+                                passed_ < dlen_;
+             ++n) {
           kvr_int32u w = 0U;
           for (unsigned b = 0U; b < 4U && !pending_.empty(); ++b) {
             w |= kvr_int32u{pending_.front()} << (8U * b);
@@ -307,16 +310,17 @@ kvr_int32u SdioModel::Read(kvr_addr offset)
           fifo_.push_back(w);
           passed_ += 4U;
         }
-        if (passed_ >= dlen_ || pending_.empty()) {
+        if (passed_ >= dlen_ || pending_.empty()) {  // the data counter has run out
           sta_ |= s::STA_DATAEND | s::STA_DBCKEND;
           reading_ = false;
         }
       }
       kvr_int32u sta = sta_;
       if (!fifo_.empty()) sta |= s::STA_RXDAVL;
-      if (fifo_.size() >= s::FIFO_WORDS / 2U) sta |= s::STA_RXFIFOHF;
+      if (fifo_.size() >= s::FIFO_HALF_WORDS) sta |= s::STA_RXFIFOHF;
       if (fifo_.empty()) sta |= s::STA_RXFIFOE | s::STA_TXFIFOE;
       if (writing_ && armed) sta |= s::STA_TXFIFOHE | s::STA_TXACT;
+      tx_burst_ = s::FIFO_WORDS - s::FIFO_HALF_WORDS;  // the host may write what half-empty promises
       if (reading_ && armed) sta |= s::STA_RXACT;
       return sta;
     }
@@ -331,6 +335,7 @@ void SdioModel::Write(kvr_addr offset, kvr_int32u value)
       faults.push_back("FIFO written with no write transfer running");
       return;
     }
+    if (++tx_burst_ > s::FIFO_WORDS) faults.push_back("more words written than the FIFO holds");
     for (unsigned b = 0U; b < 4U; ++b) written_.push_back(static_cast<kvr_int8u>(value >> (8U * b)));
     passed_ += 4U;
     const bool done = passed_ >= dlen_;

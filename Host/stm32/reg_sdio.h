@@ -52,6 +52,7 @@ class SdioModel : public host::Device {
   kvr_int32u write_address_ = 0U;
   std::vector<kvr_int8u> written_;  // write data taken from the FIFO
   kvr_int32u passed_ = 0U;          // bytes of the transfer through the FIFO
+  kvr_int32u tx_burst_ = 0U;        // FIFO words in use as the host sees it since the last status read
 };
 
 }  // namespace host::stm32

@@ -193,7 +193,7 @@ HAL_StatusTypeDef HAL_SD_ReadBlocks(SD_HandleTypeDef *hsd, uint8_t *pData, uint3
     /* Half a FIFO at a time while it fills, then what is left after the last block. */
     const bool drain = (sta & STA_DATAEND) != 0U;
     if (!drain && (sta & STA_RXFIFOHF) == 0U) continue;
-    for (kvr_int32u i = 0U; i < FIFO_WORDS / 2U && left >= 4U && (!drain || (Rd(hsd, STA) & STA_RXDAVL) != 0U); i++) {
+    for (kvr_int32u i = 0U; i < FIFO_HALF_WORDS && left >= 4U && (!drain || (Rd(hsd, STA) & STA_RXDAVL) != 0U); i++) {
       const kvr_int32u w = Rd(hsd, FIFO);
       for (kvr_int32u b = 0U; b < 4U; b++) *pData++ = static_cast<uint8_t>(w >> (8U * b));
       left -= 4U;
@@ -220,7 +220,7 @@ HAL_StatusTypeDef HAL_SD_WriteBlocks(SD_HandleTypeDef *hsd, uint8_t *pData, uint
     const kvr_int32u sta = Rd(hsd, STA);
     if ((sta & (errors | STA_DATAEND)) != 0U || TimedOut(start, Timeout)) break;
     if (left == 0U || (sta & STA_TXFIFOHE) == 0U) continue;
-    for (kvr_int32u i = 0U; i < FIFO_WORDS / 2U && left >= 4U; i++) {
+    for (kvr_int32u i = 0U; i < FIFO_HALF_WORDS && left >= 4U; i++) {
       kvr_int32u w = 0U;
       for (kvr_int32u b = 0U; b < 4U; b++) w |= static_cast<kvr_int32u>(*pData++) << (8U * b);
       Wr(hsd, FIFO, w);

@@ -68,6 +68,8 @@ constexpr kvr_int32u STA_SDIOIT = 1U << 22;
 constexpr kvr_int32u STA_STATIC = 0x000007FFU | STA_SDIOIT;
 
 constexpr kvr_int32u FIFO_WORDS = 32U;
+/* RXFIFOHF: at least this many words to read; TXFIFOHE: room for at least this many. */
+constexpr kvr_int32u FIFO_HALF_WORDS = 8U;
 } /* namespace sdio */
 
 } /* namespace stm32 */
