@@ -2,8 +2,9 @@
 // the board's configuration: the chip's whole flash behind its flash controller model, the
 // clock and power models, the RAM, GPIO ports A to F with the push-button on its pin, the board's USART
 // on the runner's pseudo-terminal, its CAN controller on the UDP CAN channel, and on the SPI
-// card boards an SD card model behind the SPI model, selected by the card-select pin; on the
-// USB boards the family's USB controller model behind the runner's --usb link.
+// card boards an SD card model behind the SPI model, selected by the card-select pin (behind
+// the SDIO model on the SDIO card boards); on the USB boards the family's USB controller model
+// behind the runner's --usb link.
 #include <memory>
 #include <string>
 
@@ -20,6 +21,13 @@
 #include "reg_spi.h"
 #include "sd_card_model.h"
 #include "sd_spi_stm32.h"
+#elif defined(KVR_RUNNER_SD_SDIO)
+#include "reg_sdio.h"
+#include "sd_card_model.h"
+#include "stm32_sdio_regs.h"
+#endif
+#if defined(KVR_RUNNER_SD_SPI) || defined(KVR_RUNNER_SD_SDIO)
+#define KVR_RUNNER_SD 1
 #endif
 #if (BOOT_COM_USB_ENABLE > 0)
 #include "reg_otg.h"
@@ -64,6 +72,9 @@ void InstallUsb()
 #if defined(KVR_RUNNER_SD_SPI)
 host::stm32::SpiModel *spi;
 host::SdCardModel *card;
+#elif defined(KVR_RUNNER_SD_SDIO)
+host::stm32::SdioModel *sdio;
+host::SdCardModel *card;
 #endif
 
 host::stm32::GpioModel &PortAt(kvr_addr base) { return *ports[(base - kStm32Gpio.port_a) / 0x400U]; }
@@ -75,19 +86,42 @@ unsigned PinOf(uint32_t mask)
   return pin;
 }
 
+#if defined(KVR_RUNNER_SD)
+// The card of `path`, or none (an empty slot).
+bool LoadCard(const std::string &path, std::string *error)
+{
+  if (path.empty()) return true;
+  try {
+    card = new host::SdCardModel(host::SdCardModel::FromFile(path));
+  } catch (const std::exception &e) {
+    *error = e.what();
+    return false;
+  }
+  return true;
+}
+#endif
+
+#if defined(KVR_RUNNER_SD_SDIO)
+// The SDIO card host with the card of `path` in SD mode behind it.
+bool InstallCardInterface(const std::string &path, std::string *error)
+{
+  if (!LoadCard(path, error)) return false;
+  sdio = new host::stm32::SdioModel(card);
+  host::stm32::SdioModel *m = sdio;
+  const kvr_addr base = ::stm32::SDIO_BASE;
+  host::MapDevice(
+      base, 0x400U, [m, base](kvr_addr a) { return m->Read(a - base); },
+      [m, base](kvr_addr a, kvr_int32u v) { m->Write(a - base, v); }, "SDIO");
+  return true;
+}
+#endif
+
 #if defined(KVR_RUNNER_SD_SPI)
 // The card interface's SPI, with the card of `path` on it (none: an empty slot, the data
 // line reads high).
 bool InstallCardInterface(const std::string &path, std::string *error)
 {
-  if (!path.empty()) {
-    try {
-      card = new host::SdCardModel(host::SdCardModel::FromFile(path));
-    } catch (const std::exception &e) {
-      *error = e.what();
-      return false;
-    }
-  }
+  if (!LoadCard(path, error)) return false;
   const bool fifo = !KVR_STM32_USART_SR_LAYOUT;  // the families with the newer USART have the newer SPI
   spi = new host::stm32::SpiModel(fifo);
   const kvr_addr base = sdSpiBoard.spi;
@@ -109,7 +143,7 @@ bool InstallCardInterface(const std::string &path, std::string *error)
 bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error)
 {
   const bool can_refused = (BOOT_COM_CAN_ENABLE == 0) && !opt.can.empty();
-#if defined(KVR_RUNNER_SD_SPI)
+#if defined(KVR_RUNNER_SD)
   const bool sd_refused = false;
 #else
   const bool sd_refused = !opt.sd.empty();
@@ -121,7 +155,7 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
     if (BOOT_COM_CAN_ENABLE > 0) *error += ", --can";
     if (BOOT_COM_USB_ENABLE > 0) *error += ", --usb";
     *error += ", --button and --cut-after";
-#if defined(KVR_RUNNER_SD_SPI)
+#if defined(KVR_RUNNER_SD)
     *error += ", and --sd";
 #endif
     *error += " only";
@@ -168,7 +202,7 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
     host::stm32::ConnectBxCan(can_base, can_link);
   }
 #endif
-#if defined(KVR_RUNNER_SD_SPI)
+#if defined(KVR_RUNNER_SD)
   if (!InstallCardInterface(opt.sd, error)) return false;
 #endif
   return true;
