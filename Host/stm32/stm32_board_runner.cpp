@@ -2,7 +2,9 @@
 // the board's configuration: the chip's whole flash behind its flash controller model, the
 // clock and power models, the RAM, GPIO ports A to F with the push-button on its pin, the board's USART
 // on the runner's pseudo-terminal, its CAN controller on the UDP CAN channel, and on the SPI
-// card boards an SD card model behind the SPI model, selected by the card-select pin.
+// card boards an SD card model behind the SPI model, selected by the card-select pin (behind
+// the SDIO model on the SDIO card boards); on the USB boards the family's USB controller model
+// behind the runner's --usb link.
 #include <memory>
 #include <string>
 
@@ -19,6 +21,19 @@
 #include "reg_spi.h"
 #include "sd_card_model.h"
 #include "sd_spi_stm32.h"
+#elif defined(KVR_RUNNER_SD_SDIO)
+#include "reg_sdio.h"
+#include "sd_card_model.h"
+#include "stm32_sdio_regs.h"
+#endif
+#if defined(KVR_RUNNER_SD_SPI) || defined(KVR_RUNNER_SD_SDIO)
+#define KVR_RUNNER_SD 1
+#endif
+#if (BOOT_COM_USB_ENABLE > 0)
+#include "reg_otg.h"
+#include "reg_usb.h"
+#include "stm32_family.h"
+#include "usb_board.h"
 #endif
 
 int BoardMain(void);
@@ -33,8 +48,32 @@ host::NorFlash *flash;
 kvr_int8u *ram;
 host::stm32::GpioModel *ports[kPorts];
 host::CanUdpLink *can_link;
+#if (BOOT_COM_USB_ENABLE > 0)
+host::UsbBus *usb_bus;
+kvr_int32u unique_id[3] = {0x00112233U, 0x44556677U, 0x8899AABBU};
+
+// The family's USB controller and the chip's unique ID words the serial number comes from.
+// The board's D+ pull-up switch is not modelled: the device shows itself once its controller
+// is powered and out of reset.
+void InstallUsb()
+{
+  if (usbBoard.unique_id != 0U && host::Translate(usbBoard.unique_id, sizeof unique_id) == nullptr) {
+    host::MapMemory(usbBoard.unique_id, sizeof unique_id, reinterpret_cast<kvr_int8u *>(unique_id), "unique ID");
+  }
+#if KVR_STM32_USB_OTG
+  usb_bus = &host::stm32::InstallOtgFsRegs((KVR_STM32_FAMILY == KVR_STM32_F7) ? 6U : 4U);
+#else
+  host::stm32::UsbFsRegs &fs = host::stm32::InstallUsbFsRegs();
+  fs.pullup = true;
+  usb_bus = &fs;
+#endif
+}
+#endif
 #if defined(KVR_RUNNER_SD_SPI)
 host::stm32::SpiModel *spi;
+host::SdCardModel *card;
+#elif defined(KVR_RUNNER_SD_SDIO)
+host::stm32::SdioModel *sdio;
 host::SdCardModel *card;
 #endif
 
@@ -47,19 +86,42 @@ unsigned PinOf(uint32_t mask)
   return pin;
 }
 
+#if defined(KVR_RUNNER_SD)
+// The card of `path`, or none (an empty slot).
+bool LoadCard(const std::string &path, std::string *error)
+{
+  if (path.empty()) return true;
+  try {
+    card = new host::SdCardModel(host::SdCardModel::FromFile(path));
+  } catch (const std::exception &e) {
+    *error = e.what();
+    return false;
+  }
+  return true;
+}
+#endif
+
+#if defined(KVR_RUNNER_SD_SDIO)
+// The SDIO card host with the card of `path` in SD mode behind it.
+bool InstallCardInterface(const std::string &path, std::string *error)
+{
+  if (!LoadCard(path, error)) return false;
+  sdio = new host::stm32::SdioModel(card);
+  host::stm32::SdioModel *m = sdio;
+  const kvr_addr base = ::stm32::SDIO_BASE;
+  host::MapDevice(
+      base, 0x400U, [m, base](kvr_addr a) { return m->Read(a - base); },
+      [m, base](kvr_addr a, kvr_int32u v) { m->Write(a - base, v); }, "SDIO");
+  return true;
+}
+#endif
+
 #if defined(KVR_RUNNER_SD_SPI)
 // The card interface's SPI, with the card of `path` on it (none: an empty slot, the data
 // line reads high).
 bool InstallCardInterface(const std::string &path, std::string *error)
 {
-  if (!path.empty()) {
-    try {
-      card = new host::SdCardModel(host::SdCardModel::FromFile(path));
-    } catch (const std::exception &e) {
-      *error = e.what();
-      return false;
-    }
-  }
+  if (!LoadCard(path, error)) return false;
   const bool fifo = !KVR_STM32_USART_SR_LAYOUT;  // the families with the newer USART have the newer SPI
   spi = new host::stm32::SpiModel(fifo);
   const kvr_addr base = sdSpiBoard.spi;
@@ -81,15 +143,19 @@ bool InstallCardInterface(const std::string &path, std::string *error)
 bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error)
 {
   const bool can_refused = (BOOT_COM_CAN_ENABLE == 0) && !opt.can.empty();
-#if defined(KVR_RUNNER_SD_SPI)
+#if defined(KVR_RUNNER_SD)
   const bool sd_refused = false;
 #else
   const bool sd_refused = !opt.sd.empty();
 #endif
-  if (can_refused || sd_refused || !opt.tap.empty() || opt.has_shared_param) {
-    *error = (BOOT_COM_CAN_ENABLE > 0) ? "this board serves --flash, --rs232, --can, --button and --cut-after"
-                                       : "this board serves --flash, --rs232, --button and --cut-after";
-#if defined(KVR_RUNNER_SD_SPI)
+  const bool rs232_refused = (BOOT_COM_RS232_ENABLE == 0) && (link != nullptr);
+  if (rs232_refused || can_refused || sd_refused || !opt.tap.empty() || opt.has_shared_param) {
+    *error = "this board serves --flash";
+    if (BOOT_COM_RS232_ENABLE > 0) *error += ", --rs232";
+    if (BOOT_COM_CAN_ENABLE > 0) *error += ", --can";
+    if (BOOT_COM_USB_ENABLE > 0) *error += ", --usb";
+    *error += ", --button and --cut-after";
+#if defined(KVR_RUNNER_SD)
     *error += ", and --sd";
 #endif
     *error += " only";
@@ -116,12 +182,17 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
   const bool stay_high = boardButton.stay_when_high == KVR_TRUE;
   PortAt(boardButton.pin.port).outside[PinOf(boardButton.pin.pin)] = (opt.button_pressed == stay_high) ? 1 : 0;
 
+#if (BOOT_COM_RS232_ENABLE > 0)
   host::stm32::UsartRegs &usart =
       host::stm32::InstallFamilyUsart(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
   if (link != nullptr) {
     usart.line_in = [link]() { return link->Read(); };
     usart.line_out = [link](kvr_int8u c) { link->Write(c); };
   }
+#endif
+#if (BOOT_COM_USB_ENABLE > 0)
+  InstallUsb();
+#endif
 #if (BOOT_COM_CAN_ENABLE > 0)
   const kvr_addr can_base = stm32CanPort.can_base[BOOT_COM_CAN_CHANNEL_INDEX];
   host::stm32::InstallFamilyBxCan(can_base);
@@ -131,7 +202,7 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
     host::stm32::ConnectBxCan(can_base, can_link);
   }
 #endif
-#if defined(KVR_RUNNER_SD_SPI)
+#if defined(KVR_RUNNER_SD)
   if (!InstallCardInterface(opt.sd, error)) return false;
 #endif
   return true;
@@ -141,6 +212,10 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
 
 int main(int argc, char **argv)
 {
-  const runner::Board board{KVR_RUNNER_BOARD_NAME, "", SetUp, [] { return BoardMain(); }};
+#if (BOOT_COM_USB_ENABLE > 0)
+  const runner::Board board{KVR_RUNNER_BOARD_NAME, "", SetUp, [] { return BoardMain(); }, [] { return usb_bus; }};
+#else
+  const runner::Board board{KVR_RUNNER_BOARD_NAME, "", SetUp, [] { return BoardMain(); }, nullptr};
+#endif
   return runner::Run(board, argc, argv);
 }

@@ -1,16 +1,17 @@
 # kvr_stm32_bootloader(BOARD <short name> PORT <port folder> CPU <cortex-mN> VECTORS <words>
-#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI] [WAITS_FOR <what>] [USB] [SOURCES ...])
+#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI | SD_SDIO] [WAITS_FOR <what>] [USB] [SOURCES ...])
 # The bootloader of an STM32 board from its folder Target/Demo/<board>/Boot: the firmware image
 # kavimor_<board>, linked into the flash from 0x08000000 up to the user program base, and the
 # host build kavimor_<board>_host on the simulated chip. The board folder holds kvr_conf.h,
 # board.cpp (its tables), hooks.cpp where it updates from a card, and lib/fatfs for its card;
-# SD_SPI adds the SPI-mode card driver; USB the USB transport, device library and device glue
-# (the board's board.cpp then also holds its usbBoard table and USB hooks). WAITS_FOR names what
-# the image still needs of the register-level STM32 layer; until then it is not built.
+# SD_SPI adds the SPI-mode card driver; SD_SDIO puts the host build's card behind the SDIO model;
+# USB the USB transport, device library and device glue (the board's board.cpp then also holds
+# its usbBoard table and USB hooks). WAITS_FOR names what the image still needs of the
+# register-level STM32 layer; until then it is not built.
 include(${KVR_CORE_DIR}/Common/ports.cmake)
 
 function(kvr_stm32_bootloader)
-  cmake_parse_arguments(B "SD_SPI;USB" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE;WAITS_FOR" "SOURCES" ${ARGN})
+  cmake_parse_arguments(B "SD_SPI;SD_SDIO;USB" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE;WAITS_FOR" "SOURCES" ${ARGN})
   set(board ${KVR_ROOT}/Target/Demo/${B_BOARD}/Boot)
   set(common ${KVR_ROOT}/Target/Demo/Common)
   set(lib ${KVR_ROOT}/Target/Lib)
@@ -43,9 +44,8 @@ function(kvr_stm32_bootloader)
   set(fw_srcs ${srcs} ${stm32_srcs} ${common}/vectors.cpp ${lib}/cortexm/cortexm.cpp ${lib}/cortexm/startup.cpp)
   list(REMOVE_DUPLICATES fw_srcs)
   if(KVR_TARGET STREQUAL "host")
-    # The USB boards run on the host in the USB tests' board runner (Tests/usb), not in this one.
-    if(NOT B_USB AND (NOT B_WAITS_FOR OR B_WAITS_FOR MATCHES "bytes over"))
-      kvr_stm32_host_runner(${B_BOARD} ${B_PORT} "${B_SD_SPI}" "${srcs}" "${incs}" "${port_defs};KVR_RUNNER_RAM_SIZE=${B_RAM_SIZE}U")
+    if(NOT B_WAITS_FOR OR B_WAITS_FOR MATCHES "bytes over")
+      kvr_stm32_host_runner(${B_BOARD} ${B_PORT} "${B_SD_SPI}" "${B_SD_SDIO}" "${B_USB}" "${srcs}" "${incs}" "${port_defs};KVR_RUNNER_RAM_SIZE=${B_RAM_SIZE}U")
     endif()
     return()
   endif()
@@ -67,19 +67,24 @@ endfunction()
 
 # The host build kavimor_<board>_host: the same application, core and port, the chip's register
 # code of Target/Lib/stm32 against the register models of Host/stm32, in the board runner.
-function(kvr_stm32_host_runner board port sd_spi srcs incs defs)
+function(kvr_stm32_host_runner board port sd_spi sd_sdio usb srcs incs defs)
   set(common ${KVR_ROOT}/Target/Demo/Common)
   # The runner owns the process's main; the board's main runs inside it.
   set_source_files_properties(${common}/stm32_main.cpp PROPERTIES COMPILE_DEFINITIONS "main=BoardMain")
   file(GLOB stm32_srcs CONFIGURE_DEPENDS ${KVR_ROOT}/Target/Lib/stm32/*.cpp)
-  # Without the USB device glue the USB drivers' callbacks are missing (no section garbage
-  # collection on the host to drop them).
-  list(FILTER stm32_srcs EXCLUDE REGEX "stm32_hal_pcd")
+  if(NOT usb)
+    # Without the USB device glue the USB drivers' callbacks are missing (no section garbage
+    # collection on the host to drop them).
+    list(FILTER stm32_srcs EXCLUDE REGEX "stm32_hal_pcd")
+  endif()
   set(host_defs KVR_RUNNER_BOARD_NAME="kavimor_${board}")
   set(models)
   if(sd_spi)
     list(APPEND host_defs KVR_RUNNER_SD_SPI=1)
     list(APPEND models ${KVR_ROOT}/Host/ti/sd_card_model.cpp)
+  elseif(sd_sdio)
+    list(APPEND host_defs KVR_RUNNER_SD_SDIO=1)
+    list(APPEND models ${KVR_ROOT}/Host/ti/sd_card_model.cpp ${KVR_ROOT}/Host/stm32/reg_sdio.cpp)
   endif()
   set(all ${srcs} ${stm32_srcs} ${models} ${KVR_ROOT}/Host/stm32/stm32_board_runner.cpp)
   list(REMOVE_DUPLICATES all)

@@ -6,19 +6,18 @@
 #include <stdint.h>
 
 #include "stm32_hal_def.h"
-
-#define SDIO_BASE (0x40012C00U)
+#include "stm32_sdio_regs.h"
 
 /* The register block of the SDIO; only the implementation looks inside. */
 typedef struct SDIO_TypeDef SDIO_TypeDef;
-#define SDIO (Stm32Instance<SDIO_TypeDef>(SDIO_BASE))
+#define SDIO (Stm32Instance<SDIO_TypeDef>(stm32::SDIO_BASE))
 
 /* CLKCR fields. */
 #define SDIO_CLOCK_EDGE_RISING               (0x00000000U)
 #define SDIO_CLOCK_BYPASS_DISABLE            (0x00000000U)
 #define SDIO_CLOCK_POWER_SAVE_DISABLE        (0x00000000U)
 #define SDIO_BUS_WIDE_1B                     (0x00000000U)
-#define SDIO_BUS_WIDE_4B                     (0x00000800U)
+#define SDIO_BUS_WIDE_4B                     (stm32::sdio::CLKCR_WIDBUS_4)
 #define SDIO_HARDWARE_FLOW_CONTROL_DISABLE   (0x00000000U)
 
 typedef struct
