@@ -2,7 +2,8 @@
 """Integration tests of the STM32 boards' host builds (kavimor_<board>_host): the board's real
 application, core and port on the simulated chip, driven through the runner's options.
 
-usage: board_stm32.py HOST_EXECUTABLE BOARD CASE   (BOARD: see BOARDS, CASE: see CASES)"""
+usage: board_stm32.py HOST_EXECUTABLE BOARD CASE   (BOARD: see BOARDS, CASE: see CASES)
+       board_stm32.py KAVIMOR_EMU BOARD CASE IMAGE.elf   (the real image in the emulator)"""
 import os
 import select
 import socket
@@ -156,8 +157,15 @@ def program(exe, workdir, f, flash, cut_after=None, can_port=None):
     return status, out, segs, entry
 
 
+# What the bootloader area holds: nothing on the host builds (the bootloader runs natively),
+# the image itself in the emulator (its .bin beside the .elf).
+BOOT_AREA = b""
+
+
 def boot_area_erased(f, data):
-    return data[:f.base - FLASH_BASE] == b"\xff" * (f.base - FLASH_BASE)
+    """The bootloader area as it was before the run."""
+    size = f.base - FLASH_BASE
+    return data[:size] == BOOT_AREA + b"\xff" * (size - len(BOOT_AREA))
 
 
 def case_program_over_pty(exe, workdir, f):
@@ -237,12 +245,17 @@ CASES = {
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[2] not in BOARDS or sys.argv[3] not in CASES:
+    if len(sys.argv) not in (4, 5) or sys.argv[2] not in BOARDS or sys.argv[3] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
     case = CASES[sys.argv[3]]
+    exe = sys.argv[1]
+    if len(sys.argv) == 5:
+        global BOOT_AREA
+        exe = [exe, "--board", sys.argv[2], "--image", sys.argv[4]]
+        BOOT_AREA = flash_bytes(os.path.splitext(sys.argv[4])[0] + ".bin")
     return xcp_link.run_case("board_stm32_", lambda exe, board, workdir: case(exe, workdir, Facts(board)),
-                             sys.argv[1], sys.argv[2])
+                             exe, sys.argv[2])
 
 
 if __name__ == "__main__":
