@@ -13,6 +13,7 @@
 #include "../stm32/reg_gpio.h"
 #include "reg_bxcan.h"
 #include "reg_rcc.h"
+#include "reg_spi.h"
 #include "reg_usart.h"
 #include "runner.h"
 #include "stm32_family.h"
@@ -37,17 +38,20 @@ struct Stm32Facts {
   bool stay_when_high;     // the level that keeps the bootloader
   bool can;                // a bxCAN controller at CAN1's base
   kvr_int32u can_banks = s::CAN_FILTER_BANKS_SINGLE;
+  kvr_addr card_spi = 0U;  // the SD card slot's SPI (0: none); the slot is empty
 };
 
 constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kCan1 = 0x40006400U;
+constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
 constexpr kvr_int32u kPortA = 0U, kPortC = 2U;
 
 const Stm32Facts kFacts[] = {
     {"stm32f091", KVR_STM32_F0, 256U, 48000000U, kUsart2, kPortC, 13U, false, true},
     {"stm32f051", KVR_STM32_F0, 64U, 48000000U, kUsart2, kPortA, 0U, true, false},
     {"nucleo_stm32f103rb", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortC, 13U, false, false},
-    {"olimex_stm32p103", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortA, 0U, true, true},
-    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL},
+    {"olimex_stm32p103", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_SINGLE,
+     kSpi2},
+    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
 };
 
@@ -130,6 +134,7 @@ class Stm32Chip : public Chip {
     for (kvr_int32u n = 0U; n < ports_.size(); ++n) d.push_back({gpio_base_ + 0x400U * n, 0x400U, ports_[n].get(), "GPIO"});
     d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
     if (facts_.can) d.push_back({kCan1, 0x400U, &can_, "CAN"});
+    if (facts_.card_spi != 0U) d.push_back({facts_.card_spi, 0x400U, &spi_, "SPI"});
     return d;
   }
 
@@ -164,6 +169,7 @@ class Stm32Chip : public Chip {
     usart_.rx = std::move(rx);
     usart_.line_in = in;
     usart_.line_out = out;
+    spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
     can_ = host::stm32::BxCanRegs{};
     can_.filter_banks = facts_.can_banks;
   }
@@ -230,6 +236,7 @@ class Stm32Chip : public Chip {
   std::array<std::unique_ptr<host::stm32::GpioModel>, 6> ports_;  // A to F
   host::stm32::UsartRegs usart_;
   host::stm32::BxCanRegs can_;
+  host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
 };
 
 }  // namespace

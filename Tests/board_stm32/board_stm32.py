@@ -235,12 +235,40 @@ def case_power_cut(exe, workdir, f):
         check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
 
 
+# Flash operations between two cuts of the sweep, by program unit (odd: the cuts fall at
+# every phase of an erase or write block): about eight cuts per update.
+SWEEP_STRIDE = {"stm32f207": 131, "stm32f091": 193}
+
+
+def case_power_cut_sweep(exe, workdir, f):
+    """Emulator only: a power cut after every SWEEP_STRIDE-th flash operation of the update,
+    from the first erase to the last program, until an update completes. After each cut the
+    next start (0.8 s of emulated time, past the 0.5 s backdoor window) never starts a
+    program, and the bootloader area holds the image unchanged."""
+    check(isinstance(exe, list), "the sweep runs the image in the emulator")
+    exe = exe + ["--unpaced"]  # emulated time runs freely: the runs wait on nothing outside
+    cut = 0
+    while True:
+        flash = os.path.join(workdir, "cut%d.bin" % cut)
+        status, out, _, entry = program(exe, workdir, f, flash, cut_after=cut)
+        if status == 0:
+            check(out == started_line(entry) and cut > 0, "uncut update starts the program: %r" % out)
+            return
+        check(status == 3 and out == "power cut\n", "cut after %d: %d %r" % (cut, status, out))
+        status, out = Board(exe + ["--run-for", "800"], workdir, flash, serial=False).finish()
+        check(status == 6 and "user program started" not in out, "cut after %d: next run %d %r" % (cut, status, out))
+        check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
+        os.unlink(flash)
+        cut += SWEEP_STRIDE.get(f.name, 97)
+
+
 CASES = {
     "program_over_pty": case_program_over_pty,
     "program_over_can": case_program_over_can,
     "button_keeps_bootloader": case_button_keeps_bootloader,
     "sd_update": case_sd_update,
     "power_cut": case_power_cut,
+    "power_cut_sweep": case_power_cut_sweep,
 }
 
 
