@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host_sim.h"
+#include "usb_bridge.h"
 
 namespace runner {
 namespace {
@@ -26,6 +27,8 @@ void Usage(const Board &board, std::FILE *out)
                "                        when missing, written back after every flash operation)\n"
                "  --rs232 LINK          the UART on a new pseudo-terminal, LINK a symbolic link to it\n"
                "  --sd FILE             an SD card holding the FAT image FILE (changes written back)\n"
+               "  --usb LINK            USB boards: the bulk endpoints on a new pseudo-terminal, LINK a\n"
+               "                        symbolic link to it (each write an OUT transfer, IN transfers read)\n"
                "  --button pressed|released   the push-button (default released)\n"
                "  --cut-after N         a power cut after the N-th flash operation\n"
                "  --help                this text\n"
@@ -144,6 +147,8 @@ int Run(const Board &board, int argc, char **argv)
       need(&opt.flash, "a file");
     } else if (a == "--rs232") {
       need(&opt.rs232, "a link name");
+    } else if (a == "--usb") {
+      need(&opt.usb, "a link name");
     } else if (a == "--sd") {
       need(&opt.sd, "a FAT image file");
     } else if (a == "--can") {
@@ -182,10 +187,22 @@ int Run(const Board &board, int argc, char **argv)
     std::fprintf(stderr, "%s_host: %s\n", board.name, error.c_str());
     return kExitBadOptions;
   }
+  if (!opt.usb.empty() && !board.usb_bus) {
+    std::fprintf(stderr, "%s_host: --usb: this board has no USB device\n", board.name);
+    return kExitBadOptions;
+  }
+  PtyLink usb_link;
+  if (!opt.usb.empty() && !usb_link.Open(opt.usb, &error)) {
+    std::fprintf(stderr, "%s_host: %s\n", board.name, error.c_str());
+    return kExitBadOptions;
+  }
   if (!board.set_up(opt, link.IsOpen() ? &link : nullptr, &error)) {
     std::fprintf(stderr, "%s_host: %s\n", board.name, error.c_str());
     return kExitBadOptions;
   }
+  // A host on the USB bus for as long as the run lasts: ends before the link closes.
+  UsbBridge bridge;
+  if (usb_link.IsOpen()) bridge.Start(*board.usb_bus(), usb_link);
 
   // What the run is connected to, so that a run that only waits says what it waits on.
   std::string links;
@@ -193,6 +210,7 @@ int Run(const Board &board, int argc, char **argv)
   if (!opt.can.empty()) links += " CAN on UDP port " + opt.can + ";";
   if (!opt.tap.empty()) links += " Ethernet on " + opt.tap + ";";
   if (!opt.sd.empty()) links += " SD card " + opt.sd + ";";
+  if (!opt.usb.empty()) links += " USB on " + opt.usb + ";";
   if (links.empty()) links = " no link to a host (see --help);";
   std::fprintf(stderr, "%s_host: flash %s;%s button %s\n", board.name,
                opt.flash.empty() ? "erased, not kept (no --flash)" : opt.flash.c_str(), links.c_str(),

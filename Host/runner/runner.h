@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "usb_bus.h"
+
 namespace runner {
 
 struct Options {
@@ -16,6 +18,7 @@ struct Options {
   std::string can;           // --can PORT
   std::string tap;           // --tap NAME
   std::string sd;            // --sd FILE
+  std::string usb;           // --usb LINK
   bool button_pressed = false;
   bool has_shared_param = false;
   unsigned shared_param = 0U;
@@ -53,6 +56,8 @@ struct Board {
   std::function<bool(const Options &, PtyLink *, std::string *error)> set_up;
   // The board's real main (never returns on its own).
   std::function<int()> main;
+  // USB boards: the bus of the simulated device controller once set_up has run.
+  std::function<host::UsbBus *()> usb_bus;
 };
 
 // Exit statuses.

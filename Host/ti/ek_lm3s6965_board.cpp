@@ -74,6 +74,6 @@ int main(int argc, char **argv)
                             "  --tap NAME            the Ethernet controller's frames on the existing TAP device NAME\n"
                             "  --shared-param N      shared parameter 0 as the user program left it (1: start the\n"
                             "                        network at once)\n",
-                            SetUp, [] { return BoardMain(); }};
+                            SetUp, [] { return BoardMain(); }, nullptr};
   return runner::Run(board, argc, argv);
 }

@@ -12,6 +12,12 @@ kvr_bool UsbReceivePacket(kvr_int8u *data);
 kvr_bool UsbReceivePacket(kvr_int8u *data, kvr_int8u *len);
 #endif
 void     UsbFree(void);
+
+/* Board hooks the USB layers call: attach (KVR_TRUE) or detach the device from the bus, and
+ * notifications of bus suspend and resume. Each may be called repeatedly and returns at once. */
+void     UsbConnectHook(kvr_bool connect);
+void     UsbEnterLowPowerModeHook(void);
+void     UsbLeaveLowPowerModeHook(void);
 #endif
 
 #endif /* KVR_USB_H */

@@ -1,15 +1,16 @@
 # kvr_stm32_bootloader(BOARD <short name> PORT <port folder> CPU <cortex-mN> VECTORS <words>
-#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI] [WAITS_FOR <what>] [SOURCES ...])
+#     BOOT_SIZE <bytes> RAM_SIZE <bytes> [SD_SPI] [WAITS_FOR <what>] [USB] [SOURCES ...])
 # The bootloader of an STM32 board from its folder Target/Demo/<board>/Boot: the firmware image
 # kavimor_<board>, linked into the flash from 0x08000000 up to the user program base, and the
 # host build kavimor_<board>_host on the simulated chip. The board folder holds kvr_conf.h,
 # board.cpp (its tables), hooks.cpp where it updates from a card, and lib/fatfs for its card;
-# SD_SPI adds the SPI-mode card driver. WAITS_FOR names what the image still needs of the
-# register-level STM32 layer; until then it is not built.
+# SD_SPI adds the SPI-mode card driver; USB the USB transport, device library and device glue
+# (the board's board.cpp then also holds its usbBoard table and USB hooks). WAITS_FOR names what
+# the image still needs of the register-level STM32 layer; until then it is not built.
 include(${KVR_CORE_DIR}/Common/ports.cmake)
 
 function(kvr_stm32_bootloader)
-  cmake_parse_arguments(B "SD_SPI" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE;WAITS_FOR" "SOURCES" ${ARGN})
+  cmake_parse_arguments(B "SD_SPI;USB" "BOARD;PORT;CPU;VECTORS;BOOT_SIZE;RAM_SIZE;WAITS_FOR" "SOURCES" ${ARGN})
   set(board ${KVR_ROOT}/Target/Demo/${B_BOARD}/Boot)
   set(common ${KVR_ROOT}/Target/Demo/Common)
   set(lib ${KVR_ROOT}/Target/Lib)
@@ -28,16 +29,22 @@ function(kvr_stm32_bootloader)
   if(B_SD_SPI)
     list(APPEND srcs ${common}/sd_spi.cpp ${common}/sd_spi_stm32.cpp)
   endif()
+  if(B_USB)
+    list(APPEND srcs ${lib}/stusb/usbd_core.cpp ${lib}/stusb/usbd_ctlreq.cpp ${KVR_CORE_DIR}/Common/usb_fifo.cpp
+      ${KVR_CORE_DIR}/Common/stm32/usb_transport.cpp ${KVR_CORE_DIR}/${B_PORT}/usb.cpp
+      ${common}/stm32_usb/usbd_conf.cpp ${common}/stm32_usb/usbd_bulk.cpp ${common}/stm32_usb/usbd_desc.cpp)
+  endif()
   list(APPEND srcs ${B_SOURCES})
   set(incs ${board} ${board}/lib/fatfs ${KVR_CORE_DIR} ${port_incs} ${lib}/cortexm ${lib}/stm32 ${lib}/fatfs
-    ${common})
+    ${common} ${lib}/stusb ${common}/stm32_usb)
 
   # The chip's register code: the STM32 layer for this family, the Cortex-M start-up.
   file(GLOB stm32_srcs CONFIGURE_DEPENDS ${lib}/stm32/*.cpp)
   set(fw_srcs ${srcs} ${stm32_srcs} ${common}/vectors.cpp ${lib}/cortexm/cortexm.cpp ${lib}/cortexm/startup.cpp)
   list(REMOVE_DUPLICATES fw_srcs)
   if(KVR_TARGET STREQUAL "host")
-    if(NOT B_WAITS_FOR OR B_WAITS_FOR MATCHES "bytes over")
+    # The USB boards run on the host in the USB tests' board runner (Tests/usb), not in this one.
+    if(NOT B_USB AND (NOT B_WAITS_FOR OR B_WAITS_FOR MATCHES "bytes over"))
       kvr_stm32_host_runner(${B_BOARD} ${B_PORT} "${B_SD_SPI}" "${srcs}" "${incs}" "${port_defs};KVR_RUNNER_RAM_SIZE=${B_RAM_SIZE}U")
     endif()
     return()
@@ -65,6 +72,9 @@ function(kvr_stm32_host_runner board port sd_spi srcs incs defs)
   # The runner owns the process's main; the board's main runs inside it.
   set_source_files_properties(${common}/stm32_main.cpp PROPERTIES COMPILE_DEFINITIONS "main=BoardMain")
   file(GLOB stm32_srcs CONFIGURE_DEPENDS ${KVR_ROOT}/Target/Lib/stm32/*.cpp)
+  # Without the USB device glue the USB drivers' callbacks are missing (no section garbage
+  # collection on the host to drop them).
+  list(FILTER stm32_srcs EXCLUDE REGEX "stm32_hal_pcd")
   set(host_defs KVR_RUNNER_BOARD_NAME="kavimor_${board}")
   set(models)
   if(sd_spi)

@@ -24,6 +24,7 @@ inline GPIO_TypeDef *Stm32Port(kvr_addr base) { return Stm32Instance<GPIO_TypeDe
 #define GPIOB_BASE (kStm32Gpio.port_a + 0x0400U)
 #define GPIOC_BASE (kStm32Gpio.port_a + 0x0800U)
 #define GPIOD_BASE (kStm32Gpio.port_a + 0x0C00U)
+#define GPIOE_BASE (kStm32Gpio.port_a + 0x1000U)
 #define GPIOF_BASE (kStm32Gpio.port_a + 0x1400U)
 
 /* Pin set-ups in the boards' terms: outputs push-pull at the lowest speed (F1: 2 MHz),

@@ -2,6 +2,8 @@
  * bounded wait for the transmit register, serving the watchdog; at the end a bounded wait
  * until the last character has left. */
 #include "file_hooks.h"
+
+#if (BOOT_COM_RS232_ENABLE > 0)
 #include "stm32_com.h"
 
 namespace {
@@ -39,3 +41,8 @@ void FileLogEchoDrain(void)
   {
   }
 }
+#else
+/* A board without a serial interface (Olimexino-STM32: USB only) echoes nothing. */
+void FileLogEchoChar(kvr_char c) { (void)c; }
+void FileLogEchoDrain(void) {}
+#endif

@@ -22,5 +22,9 @@
 /* Families with two bxCAN controllers, CAN1 and CAN2, sharing 28 filter banks. */
 #define KVR_STM32_HAS_CAN2 \
   ((KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7))
+/* Families whose USB device is the OTG full-speed core; the others with USB (F1, F3) have
+ * the full-speed device controller with packet memory. */
+#define KVR_STM32_USB_OTG ((KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7))
+#define KVR_STM32_USB_FS  ((KVR_STM32_FAMILY == KVR_STM32_F1) || (KVR_STM32_FAMILY == KVR_STM32_F3))
 
 #endif /* KVR_STM32_FAMILY_H */
