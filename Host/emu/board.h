@@ -52,6 +52,11 @@ class Chip {
   // Empty when the CPU may access `device` now; otherwise why not (a clock gate that is
   // off): the access ends the run as the bus fault it is on the chip.
   virtual std::string CheckAccess(const host::Device *device) { (void)device; return ""; }
+  // Chips whose flash controller programs by stores to the flash array (STM32): the store
+  // of `size` bytes at `addr` goes to the controller instead of the array. False: the flash
+  // is read-only to the CPU.
+  virtual bool FlashTakesStores() const { return false; }
+  virtual void FlashStore(kvr_addr addr, kvr_int32u value, unsigned size) { (void)addr; (void)value; (void)size; }
   // Called between slices of execution: exchange with the host (terminal, files).
   virtual void Poll() {}
   // What the run recorded, for the summary on standard error (LED changes, ...).

@@ -7,6 +7,10 @@ namespace emu {
 
 std::unique_ptr<Chip> MakeEkLm3s6965(const Options &, host::NorFlash &, runner::PtyLink *, const CoreHooks &,
                                      std::string *);
+std::unique_ptr<Chip> MakeStm32(const Options &, host::NorFlash &, runner::PtyLink *, const CoreHooks &, std::string *);
+host::NorFlash::Geometry Stm32Flash(const char *board);
+
+constexpr const char *kStm32Options = "--flash, --rs232, --button, --cut-after";
 
 const std::vector<Board> &Boards()
 {
@@ -14,6 +18,19 @@ const std::vector<Board> &Boards()
       {"ek_lm3s6965", UC_CPU_ARM_CORTEX_M3,
        host::NorFlash::Geometry{0x00000000U, host::NorFlash::Uniform(256U, 0x400U), 4U, 0xFFU}, 0x20000000U, 0x10000U,
        0x8000U, "--flash, --rs232, --sd, --button, --cut-after", MakeEkLm3s6965},
+      // STM32: flash at 0x08000000, booted through its alias at 0; RAM as the image links it.
+      {"stm32f091", UC_CPU_ARM_CORTEX_M0, Stm32Flash("stm32f091"), 0x20000000U, 0x8000U, 0x08002800U, kStm32Options,
+       MakeStm32},
+      {"stm32f051", UC_CPU_ARM_CORTEX_M0, Stm32Flash("stm32f051"), 0x20000000U, 0x2000U, 0x08002000U, kStm32Options,
+       MakeStm32},
+      {"nucleo_stm32f103rb", UC_CPU_ARM_CORTEX_M3, Stm32Flash("nucleo_stm32f103rb"), 0x20000000U, 0x5000U, 0x08002000U,
+       kStm32Options, MakeStm32},
+      {"olimex_stm32p103", UC_CPU_ARM_CORTEX_M3, Stm32Flash("olimex_stm32p103"), 0x20000000U, 0x5000U, 0x08006000U,
+       kStm32Options, MakeStm32},
+      {"stm32f207", UC_CPU_ARM_CORTEX_M3, Stm32Flash("stm32f207"), 0x20000000U, 0x20000U, 0x08008000U, kStm32Options,
+       MakeStm32},
+      {"stm32l476", UC_CPU_ARM_CORTEX_M4, Stm32Flash("stm32l476"), 0x20000000U, 0x18000U, 0x08002800U, kStm32Options,
+       MakeStm32},
   };
   return boards;
 }

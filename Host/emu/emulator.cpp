@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <thread>
 
@@ -38,6 +39,41 @@ std::uint64_t HostNs()
       std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
+// Models that share a page of the bus (1 KiB register blocks on STM32): the engine maps
+// whole pages, so one page device hands each access to the model at its offset.
+class PageDevice : public host::Device {
+ public:
+  struct Part {
+    kvr_addr offset;
+    kvr_int32u size;
+    host::Device *device;
+  };
+  explicit PageDevice(std::vector<Part> parts) : parts_(std::move(parts)) {}
+  kvr_int32u Read(kvr_addr offset) override
+  {
+    const Part *p = At(offset);
+    return p != nullptr ? p->device->Read(offset - p->offset) : 0U;
+  }
+  void Write(kvr_addr offset, kvr_int32u value) override
+  {
+    if (const Part *p = At(offset)) p->device->Write(offset - p->offset, value);
+  }
+  void Tick(std::uint64_t cycles) override
+  {
+    for (const Part &p : parts_) p.device->Tick(cycles);
+  }
+
+ private:
+  const Part *At(kvr_addr offset) const
+  {
+    for (const Part &p : parts_) {
+      if (offset >= p.offset && offset - p.offset < p.size) return &p;
+    }
+    return nullptr;
+  }
+  std::vector<Part> parts_;
+};
+
 void BlockHook(uc_engine *, uint64_t address, uint32_t size, void *user)
 {
   static_cast<Emulator *>(user)->OnBlock(static_cast<kvr_addr>(address), size);
@@ -59,6 +95,11 @@ bool UnmappedHook(uc_engine *, uc_mem_type type, uint64_t address, int size, int
 {
   static_cast<Emulator *>(user)->OnUnmapped(type, static_cast<kvr_addr>(address), size);
   return false;
+}
+
+void FlashWriteHook(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t value, void *user)
+{
+  static_cast<Emulator *>(user)->OnFlashStore(static_cast<kvr_addr>(address), size, static_cast<kvr_int32u>(value));
 }
 
 bool InvalidHook(uc_engine *, void *user)
@@ -128,12 +169,37 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
 
 void Emulator::MapBus()
 {
-  uc_mem_map_ptr(uc_, flash_.Base(), flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  const bool stores = chip_->FlashTakesStores();
+  uc_mem_map_ptr(uc_, flash_.Base(), flash_.Size(), UC_PROT_READ | UC_PROT_EXEC | (stores ? UC_PROT_WRITE : 0),
+                 flash_.Bytes().data());
+  if (stores) {
+    uc_hook h;
+    uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(FlashWriteHook), this, flash_.Base(),
+                flash_.Base() + flash_.Size() - 1U);
+  }
   // Chips whose flash lies elsewhere boot from an alias of it at address 0.
   if (flash_.Base() != 0U) uc_mem_map_ptr(uc_, 0U, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
   uc_mem_map_ptr(uc_, board_.ram_base, board_.ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_.data());
 
-  std::vector<host::DeviceMapping> devices = chip_->Devices();
+  std::vector<host::DeviceMapping> devices;
+  std::map<kvr_addr, std::vector<host::DeviceMapping>> shared;  // page: the smaller models in it
+  for (const host::DeviceMapping &d : chip_->Devices()) {
+    if (d.base % kPage == 0U && d.size >= kPage) {
+      devices.push_back(d);
+    } else {
+      shared[d.base & ~(kPage - 1U)].push_back(d);
+    }
+  }
+  for (const auto &[page, parts] : shared) {
+    std::vector<PageDevice::Part> in_page;
+    std::string names;
+    for (const host::DeviceMapping &d : parts) {
+      in_page.push_back({d.base - page, d.size, d.device});
+      names += (names.empty() ? "" : "/") + d.name;
+    }
+    page_devices_.push_back(std::make_unique<PageDevice>(std::move(in_page)));
+    devices.push_back({page, kPage, page_devices_.back().get(), names});
+  }
   std::vector<std::pair<kvr_addr, kvr_int32u>> owned;
   auto add = [this, &owned](host::Device *d, std::size_t index, kvr_addr base, kvr_int32u size, const std::string &name) {
     const kvr_int32u mapped = (size + kPage - 1U) & ~(kPage - 1U);
@@ -263,6 +329,7 @@ void Emulator::OnBlock(kvr_addr addr, kvr_int32u size)
   // Time advances by whole translated blocks, counted in instructions. A block whose hook
   // stops the run is not counted: it runs in the next slice (or is counted after the stop
   // when the engine ran it anyway, see Run).
+  PutBackFlash();
   const std::uint64_t n = InstructionsIn(addr, size);
   auto stop_before = [this, addr, n](Stop why) {
     stop_pc_ = addr;
@@ -344,6 +411,26 @@ void Emulator::DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u v
     return;
   }
   if (scs_.reset_requested) Defer(Stop::kReset);
+}
+
+void Emulator::OnFlashStore(kvr_addr addr, int size, kvr_int32u value)
+{
+  // The hook runs before the engine stores the raw value into the array: the controller's
+  // result is kept and written back over it at the next block.
+  try {
+    chip_->FlashStore(addr, value, static_cast<unsigned>(size));
+  } catch (const host::PowerCut &) {
+    Defer(Stop::kPowerCut);
+  }
+  const kvr_int8u *at = &flash_.Bytes()[addr - flash_.Base()];
+  flash_fixups_.emplace_back(addr, std::vector<kvr_int8u>(at, at + size));
+  Defer(Stop::kSlice);
+}
+
+void Emulator::PutBackFlash()
+{
+  for (const auto &[at, bytes] : flash_fixups_) std::memcpy(&flash_.Bytes()[at - flash_.Base()], bytes.data(), bytes.size());
+  flash_fixups_.clear();
 }
 
 void Emulator::OnUnmapped(int type, kvr_addr addr, int size)
@@ -468,6 +555,7 @@ Outcome Emulator::Run()
     const uc_err err = (stop_ == Stop::kNone && fault_.empty())
                            ? uc_emu_start(uc_, Reg(UC_ARM_REG_PC) | 1U, 0xFFFFFFFFULL, 0, 0)
                            : UC_ERR_OK;
+    PutBackFlash();
     if (stop_pc_valid_ && Reg(UC_ARM_REG_PC) != stop_pc_) cycles_ += stop_block_;  // it ran after all
     for (const auto &[addr, len] : changed_) {
       uc_ctl_remove_cache(uc_, addr, std::uint64_t{addr} + len);

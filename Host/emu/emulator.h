@@ -43,6 +43,7 @@ class Emulator {
   kvr_int32u DeviceRead(Mmio &m, kvr_addr offset, unsigned size);
   void DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u value);
   void OnUnmapped(int type, kvr_addr addr, int size);
+  void OnFlashStore(kvr_addr addr, int size, kvr_int32u value);
   bool Accessible(Mmio &m, kvr_addr offset);
   void OnInvalidInstruction();
   void OnInterrupt(kvr_int32u intno);
@@ -50,6 +51,7 @@ class Emulator {
  private:
   enum class Stop { kNone, kSlice, kProgramStarted, kPowerCut, kFault, kReset, kExcReturn, kAssert };
   void MapBus();
+  void PutBackFlash();
   void ResetCpu();
   void Halt(Stop why);
   void Defer(Stop why);
@@ -71,6 +73,7 @@ class Emulator {
   uc_struct *uc_ = nullptr;
   std::unique_ptr<Chip> chip_;
   std::vector<std::unique_ptr<Mmio>> mmio_;
+  std::vector<std::unique_ptr<host::Device>> page_devices_;  // models sharing a page of the bus
   CortexMSystem scs_{&cycles_};
   std::vector<kvr_int8u> ram_;
 
@@ -96,6 +99,9 @@ class Emulator {
   std::vector<int> active_;    // exceptions being handled, innermost last
   std::vector<bool> saved_psp_;
   std::map<kvr_addr, int> unowned_;
+  // Flash bytes as the controller left them after a store to the array, put back once the
+  // engine's own store of the raw value has landed (at the next block).
+  std::vector<std::pair<kvr_addr, std::vector<kvr_int8u>>> flash_fixups_;
   std::vector<std::pair<kvr_addr, kvr_int32u>> changed_;  // flash ranges changed in this slice  // accesses to addresses no model owns
 };
 

@@ -466,4 +466,24 @@ kvr_int32u FlashController::ArrayRead(kvr_addr addr, unsigned size)
   return v;
 }
 
+NorFlash::Geometry FamilyFlash(kvr_int32u family, kvr_int32u size_kb)
+{
+  NorFlash::Geometry g{::stm32::FLASH_BASE, {}, 2U, 0xFFU};
+  if (DesignOf(family) == FlashController::Design::kF2F4F7) {
+    // Four small sectors, one of four times their size, then sectors of eight times it.
+    const kvr_int32u small = (family == KVR_STM32_F7) ? 0x8000U : 0x4000U;
+    g.erase_units.assign(4U, small);
+    g.erase_units.push_back(4U * small);
+    const kvr_int32u big = 8U * small;
+    for (kvr_int32u used = 8U * small; used < size_kb * 1024U; used += big) g.erase_units.push_back(big);
+    g.program_unit = 4U;
+  } else {
+    const bool small_pages = (family == KVR_STM32_F1 && size_kb <= 128U) || (family == KVR_STM32_F0 && size_kb <= 64U);
+    const kvr_int32u page = small_pages ? 0x400U : 0x800U;
+    g.erase_units = NorFlash::Uniform(size_kb * 1024U / page, page);
+    g.program_unit = (DesignOf(family) == FlashController::Design::kG0L4) ? 8U : 2U;
+  }
+  return g;
+}
+
 }  // namespace host::stm32

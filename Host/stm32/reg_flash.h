@@ -93,4 +93,8 @@ class FlashController : public host::Device {
   std::map<kvr_addr, std::vector<kvr_int8u>> cache_;  // data cache lines by address
 };
 
+// The flash array of a chip of `family` (KVR_STM32_*) with `size_kb` of flash at 0x08000000:
+// its erase units (pages or sectors) and program unit.
+NorFlash::Geometry FamilyFlash(kvr_int32u family, kvr_int32u size_kb);
+
 }  // namespace host::stm32

@@ -16,10 +16,6 @@
 namespace host::stm32 {
 namespace {
 
-constexpr kvr_addr kFlashBase = ::stm32::FLASH_BASE;
-constexpr bool kWordFamily = KVR_STM32_FAMILY != KVR_STM32_G0 && KVR_STM32_FAMILY != KVR_STM32_L4;
-constexpr bool kSectorFamily =
-    KVR_STM32_FAMILY == KVR_STM32_F2 || KVR_STM32_FAMILY == KVR_STM32_F4 || KVR_STM32_FAMILY == KVR_STM32_F7;
 
 // Where this family keeps its flash size word.
 constexpr kvr_addr kFlashSizeWord = (KVR_STM32_FAMILY == KVR_STM32_F0 || KVR_STM32_FAMILY == KVR_STM32_F3)
@@ -50,17 +46,6 @@ std::unique_ptr<PwrModel> &Power()
   return pwr;
 }
 
-std::vector<kvr_int32u> SectorSizes(kvr_int32u size_kb)
-{
-  const bool f7 = KVR_STM32_FAMILY == KVR_STM32_F7;
-  const kvr_int32u small = f7 ? 0x8000U : 0x4000U;
-  std::vector<kvr_int32u> units(4U, small);
-  units.push_back(4U * small);
-  const kvr_int32u big = 8U * small;
-  for (kvr_int32u used = 8U * small; used < size_kb * 1024U; used += big) units.push_back(big);
-  return units;
-}
-
 }  // namespace
 
 Chip &State()
@@ -73,21 +58,7 @@ FlashController &Flash() { return *Controller(); }
 RccModel &Rcc() { return *Clocks(); }
 PwrModel &Pwr() { return *Power(); }
 
-NorFlash::Geometry ChipFlash(kvr_int32u size_kb)
-{
-  NorFlash::Geometry g{kFlashBase, {}, 2U, 0xFFU};
-  if (kSectorFamily) {
-    g.erase_units = SectorSizes(size_kb);
-    g.program_unit = 4U;
-  } else {
-    const bool small_pages = (KVR_STM32_FAMILY == KVR_STM32_F1 && size_kb <= 128U) ||
-                             (KVR_STM32_FAMILY == KVR_STM32_F0 && size_kb <= 64U);
-    const kvr_int32u page = small_pages ? 0x400U : 0x800U;
-    g.erase_units = NorFlash::Uniform(size_kb * 1024U / page, page);
-    g.program_unit = kWordFamily ? 2U : 8U;
-  }
-  return g;
-}
+NorFlash::Geometry ChipFlash(kvr_int32u size_kb) { return FamilyFlash(KVR_STM32_FAMILY, size_kb); }
 
 void Install(NorFlash *flash, kvr_int32u size_kb)
 {

@@ -23,7 +23,8 @@ WINDOW_S = 0.5
 class Board:
     def __init__(self, exe, workdir, flash, args=(), serial=True):
         self.link = os.path.join(workdir, "uart") if serial else None
-        cmd = [exe, "--flash", flash] + list(args)
+        # exe: the host build, or a command that runs the image (the emulator with its options)
+        cmd = (list(exe) if isinstance(exe, (list, tuple)) else [exe]) + ["--flash", flash] + list(args)
         if self.link:
             cmd += ["--rs232", self.link]
         self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE,

@@ -2,7 +2,8 @@
 """Integration tests of the STM32 boards' host builds (kavimor_<board>_host): the board's real
 application, core and port on the simulated chip, driven through the runner's options.
 
-usage: board_stm32.py HOST_EXECUTABLE BOARD CASE   (BOARD: see BOARDS, CASE: see CASES)"""
+usage: board_stm32.py HOST_EXECUTABLE BOARD CASE   (BOARD: see BOARDS, CASE: see CASES)
+       board_stm32.py KAVIMOR_EMU BOARD CASE IMAGE.elf   (the real image in the emulator)"""
 import os
 import select
 import socket
@@ -156,8 +157,15 @@ def program(exe, workdir, f, flash, cut_after=None, can_port=None):
     return status, out, segs, entry
 
 
+# What the bootloader area holds: nothing on the host builds (the bootloader runs natively),
+# the image itself in the emulator (its .bin beside the .elf).
+BOOT_AREA = b""
+
+
 def boot_area_erased(f, data):
-    return data[:f.base - FLASH_BASE] == b"\xff" * (f.base - FLASH_BASE)
+    """The bootloader area as it was before the run."""
+    size = f.base - FLASH_BASE
+    return data[:size] == BOOT_AREA + b"\xff" * (size - len(BOOT_AREA))
 
 
 def case_program_over_pty(exe, workdir, f):
@@ -227,22 +235,55 @@ def case_power_cut(exe, workdir, f):
         check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
 
 
+# Flash operations between two cuts of the sweep, by program unit (odd: the cuts fall at
+# every phase of an erase or write block): about eight cuts per update.
+SWEEP_STRIDE = {"stm32f207": 131, "stm32f091": 193}
+
+
+def case_power_cut_sweep(exe, workdir, f):
+    """Emulator only: a power cut after every SWEEP_STRIDE-th flash operation of the update,
+    from the first erase to the last program, until an update completes. After each cut the
+    next start (0.8 s of emulated time, past the 0.5 s backdoor window) never starts a
+    program, and the bootloader area holds the image unchanged."""
+    check(isinstance(exe, list), "the sweep runs the image in the emulator")
+    exe = exe + ["--unpaced"]  # emulated time runs freely: the runs wait on nothing outside
+    cut = 0
+    while True:
+        flash = os.path.join(workdir, "cut%d.bin" % cut)
+        status, out, _, entry = program(exe, workdir, f, flash, cut_after=cut)
+        if status == 0:
+            check(out == started_line(entry) and cut > 0, "uncut update starts the program: %r" % out)
+            return
+        check(status == 3 and out == "power cut\n", "cut after %d: %d %r" % (cut, status, out))
+        status, out = Board(exe + ["--run-for", "800"], workdir, flash, serial=False).finish()
+        check(status == 6 and "user program started" not in out, "cut after %d: next run %d %r" % (cut, status, out))
+        check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
+        os.unlink(flash)
+        cut += SWEEP_STRIDE.get(f.name, 97)
+
+
 CASES = {
     "program_over_pty": case_program_over_pty,
     "program_over_can": case_program_over_can,
     "button_keeps_bootloader": case_button_keeps_bootloader,
     "sd_update": case_sd_update,
     "power_cut": case_power_cut,
+    "power_cut_sweep": case_power_cut_sweep,
 }
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[2] not in BOARDS or sys.argv[3] not in CASES:
+    if len(sys.argv) not in (4, 5) or sys.argv[2] not in BOARDS or sys.argv[3] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
     case = CASES[sys.argv[3]]
+    exe = sys.argv[1]
+    if len(sys.argv) == 5:
+        global BOOT_AREA
+        exe = [exe, "--board", sys.argv[2], "--image", sys.argv[4]]
+        BOOT_AREA = flash_bytes(os.path.splitext(sys.argv[4])[0] + ".bin")
     return xcp_link.run_case("board_stm32_", lambda exe, board, workdir: case(exe, workdir, Facts(board)),
-                             sys.argv[1], sys.argv[2])
+                             exe, sys.argv[2])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,260 @@
+// The STM32 boards in the emulator: the register models of Host/stm32 (flash controller with
+// the chip's flash behind it, RCC, PWR, GPIO ports A to F, the board's USART on the run's
+// pseudo-terminal) chosen by the board's family at run time, with the push-button on its pin.
+// The emulated clock is the board's system clock.
+#include <unicorn/unicorn.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+
+#include "board.h"
+#include "../stm32/reg_flash.h"
+#include "../stm32/reg_gpio.h"
+#include "reg_bxcan.h"
+#include "reg_rcc.h"
+#include "reg_spi.h"
+#include "reg_usart.h"
+#include "runner.h"
+#include "stm32_family.h"
+#include "stm32_flash_regs.h"
+#include "stm32_pwr_regs.h"
+#include "stm32_syscfg_regs.h"
+
+namespace emu {
+namespace {
+
+namespace s = ::stm32;
+
+// What a board adds to its family: the facts its bootloader is built with.
+struct Stm32Facts {
+  const char *name;
+  kvr_int32u family;       // KVR_STM32_*
+  kvr_int32u flash_kb;
+  kvr_int32u clock_hz;     // the system clock the bootloader sets up
+  kvr_addr usart;          // the bootloader's USART
+  kvr_int32u button_port;  // 0 = A
+  unsigned button_pin;
+  bool stay_when_high;     // the level that keeps the bootloader
+  bool can;                // a bxCAN controller at CAN1's base
+  kvr_int32u can_banks = s::CAN_FILTER_BANKS_SINGLE;
+  kvr_addr card_spi = 0U;  // the SD card slot's SPI (0: none); the slot is empty
+};
+
+constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kCan1 = 0x40006400U;
+constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
+constexpr kvr_int32u kPortA = 0U, kPortC = 2U;
+
+const Stm32Facts kFacts[] = {
+    {"stm32f091", KVR_STM32_F0, 256U, 48000000U, kUsart2, kPortC, 13U, false, true},
+    {"stm32f051", KVR_STM32_F0, 64U, 48000000U, kUsart2, kPortA, 0U, true, false},
+    {"nucleo_stm32f103rb", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortC, 13U, false, false},
+    {"olimex_stm32p103", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_SINGLE,
+     kSpi2},
+    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
+    {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
+};
+
+const Stm32Facts &FactsOf(const std::string &name)
+{
+  for (const Stm32Facts &f : kFacts) {
+    if (name == f.name) return f;
+  }
+  return kFacts[0];
+}
+
+const s::tGpioLayout &GpioOf(kvr_int32u family)
+{
+  switch (family) {
+    case KVR_STM32_F0: return s::GPIO_F0;
+    case KVR_STM32_F1: return s::GPIO_F1;
+    case KVR_STM32_F3: return s::GPIO_F3;
+    case KVR_STM32_G0: return s::GPIO_G0;
+    case KVR_STM32_L4: return s::GPIO_L4;
+    default: return s::GPIO_F2F4F7;
+  }
+}
+
+kvr_addr FlashSizeWordOf(kvr_int32u family)
+{
+  switch (family) {
+    case KVR_STM32_F0:
+    case KVR_STM32_F3: return s::FLASHSIZE_BASE_F0F3;
+    case KVR_STM32_F1: return s::FLASHSIZE_BASE_F1;
+    case KVR_STM32_F2:
+    case KVR_STM32_F4: return s::FLASHSIZE_BASE_F2F4;
+    case KVR_STM32_F7: return s::FLASHSIZE_BASE_F7;
+    default: return s::FLASHSIZE_BASE_G0L4;
+  }
+}
+
+bool OldUsart(kvr_int32u family)
+{
+  return family == KVR_STM32_F1 || family == KVR_STM32_F2 || family == KVR_STM32_F4;
+}
+
+// The system memory page that holds the flash size word (read only, the rest reads 0).
+struct SystemWords : host::Device {
+  kvr_addr word = 0U;  // offset of the 16-bit size in the page
+  kvr_int32u size_kb = 0U;
+  kvr_int32u Read(kvr_addr offset) override
+  {
+    return (offset == (word & ~3U)) ? (size_kb << (8U * (word & 3U))) : 0U;
+  }
+  void Write(kvr_addr, kvr_int32u) override {}
+};
+
+// SYSCFG's first register (F0 CFGR1, L4 MEMRMP): kept, so the ports read back what they set.
+struct Syscfg : host::Device {
+  kvr_int32u first = 0U;
+  kvr_int32u Read(kvr_addr offset) override { return offset == 0U ? first : 0U; }
+  void Write(kvr_addr offset, kvr_int32u value) override
+  {
+    if (offset == 0U) first = value;
+  }
+};
+
+class Stm32Chip : public Chip {
+ public:
+  Stm32Chip(const Stm32Facts &facts, const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
+            const CoreHooks &hooks)
+      : facts_(facts), opt_(opt), flash_(flash), link_(link), hooks_(hooks)
+  {
+    Build();
+  }
+
+  std::vector<host::DeviceMapping> Devices() override
+  {
+    std::vector<host::DeviceMapping> d;
+    d.push_back({fc_->Base(), 0x400U, &flash_regs_, "FLASH"});
+    d.push_back({rcc_->layout.base, 0x400U, rcc_.get(), "RCC"});
+    d.push_back({s::PWR_BASE, 0x400U, pwr_.get(), "PWR"});
+    d.push_back({s::SYSCFG_BASE_LOW, 0x400U, &syscfg_, "SYSCFG"});
+    d.push_back({FlashSizeWordOf(facts_.family) & ~0xFFFU, 0x1000U, &system_words_, "system memory"});
+    for (kvr_int32u n = 0U; n < ports_.size(); ++n) d.push_back({gpio_base_ + 0x400U * n, 0x400U, ports_[n].get(), "GPIO"});
+    d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
+    if (facts_.can) d.push_back({kCan1, 0x400U, &can_, "CAN"});
+    if (facts_.card_spi != 0U) d.push_back({facts_.card_spi, 0x400U, &spi_, "SPI"});
+    return d;
+  }
+
+  kvr_int32u ClockHz() override { return facts_.clock_hz; }
+
+  bool FlashTakesStores() const override { return true; }
+  void FlashStore(kvr_addr addr, kvr_int32u value, unsigned size) override
+  {
+    const std::size_t before = fc_->ops.size();
+    fc_->ArrayWrite(addr, value, size);
+    Notify(before);
+  }
+
+  void SystemReset() override
+  {
+    // Registers back to reset values in place (the bus keeps pointing at the same models);
+    // the flash contents, the line and the button stay.
+    fc_->Reset();
+    rcc_->Reset();
+    *pwr_ = host::stm32::PwrModel(facts_.family);
+    syscfg_.first = 0U;
+    for (auto &p : ports_) {
+      const auto outside = p->outside;
+      p->Reset();
+      p->outside = outside;
+    }
+    auto rx = std::move(usart_.rx);
+    auto in = usart_.line_in;
+    auto out = usart_.line_out;
+    usart_ = host::stm32::UsartRegs{};
+    usart_.layout = OldUsart(facts_.family) ? &s::USART_LAYOUT_SR : &s::USART_LAYOUT_ISR;
+    usart_.rx = std::move(rx);
+    usart_.line_in = in;
+    usart_.line_out = out;
+    spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
+    can_ = host::stm32::BxCanRegs{};
+    can_.filter_banks = facts_.can_banks;
+  }
+
+ private:
+  // The flash controller's registers: an erase they start changes the array.
+  struct FlashRegs : host::Device {
+    Stm32Chip *chip = nullptr;
+    kvr_int32u Read(kvr_addr offset) override { return chip->fc_->Read(offset); }
+    void Write(kvr_addr offset, kvr_int32u value) override
+    {
+      const std::size_t before = chip->fc_->ops.size();
+      chip->fc_->Write(offset, value);
+      chip->Notify(before);
+    }
+  };
+
+  // Code translated from flash the controller changed since `before` operations is stale.
+  void Notify(std::size_t before)
+  {
+    for (std::size_t i = before; i < fc_->ops.size(); ++i) {
+      const auto &op = fc_->ops[i];
+      const kvr_int32u len = op.kind == 'E' ? flash_.Size() - (op.addr - flash_.Base()) : 8U;
+      if (hooks_.flash_changed) hooks_.flash_changed(op.addr, len);
+    }
+    // The controller keeps every operation for tests; a run needs none of them.
+    if (fc_->ops.size() > 1024U) fc_->ops.clear();
+  }
+
+  void Build()
+  {
+    fc_ = std::make_unique<host::stm32::FlashController>(flash_, facts_.family, facts_.flash_kb);
+    fc_->banks_swapped = [this] { return (syscfg_.first & s::SYSCFG_MEMRMP_FB_MODE) != 0U; };
+    rcc_ = std::make_unique<host::stm32::RccModel>(host::stm32::RccLayoutOf(facts_.family));
+    pwr_ = std::make_unique<host::stm32::PwrModel>(facts_.family);
+    system_words_.word = FlashSizeWordOf(facts_.family) & 0xFFFU;
+    system_words_.size_kb = facts_.flash_kb;
+    const s::tGpioLayout &gpio = GpioOf(facts_.family);
+    gpio_base_ = gpio.port_a;
+    for (kvr_int32u n = 0U; n < ports_.size(); ++n) ports_[n] = std::make_unique<host::stm32::GpioModel>(gpio, n);
+    const bool high = opt_.button_pressed == facts_.stay_when_high;
+    ports_[facts_.button_port]->outside[facts_.button_pin] = high ? 1 : 0;
+    usart_.layout = OldUsart(facts_.family) ? &s::USART_LAYOUT_SR : &s::USART_LAYOUT_ISR;
+    can_.filter_banks = facts_.can_banks;
+    if (link_ != nullptr) {
+      usart_.line_in = [this]() { return link_->Read(); };
+      usart_.line_out = [this](kvr_int8u c) { link_->Write(c); };
+    }
+    flash_regs_.chip = this;
+  }
+
+  const Stm32Facts &facts_;
+  Options opt_;
+  host::NorFlash &flash_;
+  runner::PtyLink *link_;
+  CoreHooks hooks_;
+  std::unique_ptr<host::stm32::FlashController> fc_;
+  std::unique_ptr<host::stm32::RccModel> rcc_;
+  std::unique_ptr<host::stm32::PwrModel> pwr_;
+  FlashRegs flash_regs_;
+  Syscfg syscfg_;
+  SystemWords system_words_;
+  kvr_addr gpio_base_ = 0U;
+  std::array<std::unique_ptr<host::stm32::GpioModel>, 6> ports_;  // A to F
+  host::stm32::UsartRegs usart_;
+  host::stm32::BxCanRegs can_;
+  host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
+};
+
+}  // namespace
+
+host::NorFlash::Geometry Stm32Flash(const char *board)
+{
+  const Stm32Facts &f = FactsOf(board);
+  return host::stm32::FamilyFlash(f.family, f.flash_kb);
+}
+
+std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
+                                const CoreHooks &hooks, std::string *error)
+{
+  if (!opt.sd.empty()) {
+    *error = "this board serves --flash, --rs232, --button and --cut-after only";
+    return nullptr;
+  }
+  return std::make_unique<Stm32Chip>(FactsOf(opt.board), opt, flash, link, hooks);
+}
+
+}  // namespace emu
