@@ -98,7 +98,7 @@ TEST_P(SdPins, CardSelectIsDrivenHighWithoutALowPulse)
   const std::string &select = portd_.trace[0];
   ASSERT_FALSE(select.empty());
   EXPECT_EQ(select.back(), 'H');
-  if (GetParam() == Latch::kAnyPin) EXPECT_EQ(select.find('L'), std::string::npos) << select;
+  if (GetParam() == Latch::kAnyPin) { EXPECT_EQ(select.find('L'), std::string::npos) << select; }
   EXPECT_EQ(porta_.trace[5].back(), 'P');
 
   // Powering on again (a second card initialisation) never drops the select either.
@@ -116,7 +116,7 @@ TEST_P(SdPins, DataOutForcedHighNeverDropsLowAndReturnsToTheSsi)
   const std::string forced = Since(porta_, 5, before);
   ASSERT_FALSE(forced.empty());
   EXPECT_EQ(forced.back(), 'H');
-  if (GetParam() == Latch::kAnyPin) EXPECT_EQ(forced.find('L'), std::string::npos) << forced;
+  if (GetParam() == Latch::kAnyPin) { EXPECT_EQ(forced.find('L'), std::string::npos) << forced; }
   SdSpiDataOutForcedHigh(false);
   EXPECT_EQ(porta_.trace[5].back(), 'P');
   // The clock and data-in pins stay with the SSI throughout.

@@ -54,7 +54,7 @@ TEST_F(TiSsi, SerialClockNeverAboveTheAskedRate)
       // One step of the serial clock rate register faster would exceed it.
       const kvr_int32u cpsr = ssi_.regs[ti::SSI_O_CPSR];
       const kvr_int32u scr = (ssi_.regs[ti::SSI_O_CR0] >> ti::SSI_CR0_SCR_SHIFT) & 0xFFU;
-      if (scr > 0U) EXPECT_GT(static_cast<double>(clock_hz) / (cpsr * scr), rate);
+      if (scr > 0U) { EXPECT_GT(static_cast<double>(clock_hz) / (cpsr * scr), rate); }
       EXPECT_EQ(ssi_.regs[ti::SSI_O_CR0] & 0xFU, 7U);  // 8-bit frames
     }
   }

@@ -212,7 +212,7 @@ TEST_F(Dhcp, MalformedAndForeignOffers)
     const Bytes next = nt::AwaitDhcp(5);
     EXPECT_EQ(!next.empty() && next[242] == 3, c.taken) << c.what;
     // Not taken: the client waits for its time-out and discovers again.
-    if (!c.taken) EXPECT_EQ(dhcpc_host_state()->state, DHCPC_STATE_DISCOVERING) << c.what;
+    if (!c.taken) { EXPECT_EQ(dhcpc_host_state()->state, DHCPC_STATE_DISCOVERING) << c.what; }
   }
 }
 

@@ -176,7 +176,7 @@ TEST_F(Stack, UnacknowledgedDataIsResentWithBackOffThenTheConnectionIsAborted)
     for (const auto &f : nt::SentOf(6)) {
       times.push_back(test_clock::Now());
       last_flags = f.flags;
-      if (!(f.flags & peer::kRst)) EXPECT_EQ(f.data, first[0].data);
+      if (!(f.flags & peer::kRst)) { EXPECT_EQ(f.data, first[0].data); }
     }
   }
   ASSERT_EQ(times.size(), 9U);  // 8 retransmissions, then the reset

@@ -221,7 +221,7 @@ TEST_F(Stm32Clock, ClockResetReturnsToTheInternalOscillatorWithPllAndHseOff)
   LL_RCC_GetSystemClocksFreq(&clocks);
   EXPECT_LT(clocks.SYSCLK_Frequency, 20000000U);
   EXPECT_EQ(clocks.SYSCLK_Frequency, clocks.PCLK1_Frequency);
-  if (rcc.layout.pllcfgr != stm32::RCC_NONE) EXPECT_EQ(rcc.reg(rcc.layout.pllcfgr), rcc.layout.pllcfgr_reset);
+  if (rcc.layout.pllcfgr != stm32::RCC_NONE) { EXPECT_EQ(rcc.reg(rcc.layout.pllcfgr), rcc.layout.pllcfgr_reset); }
   EXPECT_EQ(LL_FLASH_GetLatency(), board_->latency) << "the wait states stay";
   EXPECT_TRUE(rcc.faults.empty()) << rcc.faults.front();
 }

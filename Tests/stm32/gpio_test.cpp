@@ -93,7 +93,7 @@ TEST_F(Stm32Gpio, PeripheralPinsGetTheirFunction)
   for (unsigned pin : {2U, 9U}) {
     EXPECT_EQ(Port(1).KindOf(pin), Kind::kAlternate);
     EXPECT_FALSE(Port(1).OpenDrain(pin));
-    if (!kStm32Gpio.f1_design) EXPECT_EQ(Port(1).Alternate(pin), 7U);
+    if (!kStm32Gpio.f1_design) { EXPECT_EQ(Port(1).Alternate(pin), 7U); }
   }
   LL_GPIO_InitTypeDef ll{GPIO_PIN_11, LL_GPIO_MODE_OUTPUT, LL_GPIO_SPEED_FREQ_LOW, LL_GPIO_OUTPUT_OPENDRAIN, LL_GPIO_PULL_NO, 0U};
   LL_GPIO_Init(GPIOB, &ll);

@@ -73,7 +73,7 @@ TEST_F(Stm32Spi, CardLayerSetUpIsAMasterInModeZeroWithEightBitFrames)
   EXPECT_EQ(spi_->cr1 & (CR1_MSTR | CR1_SSM | CR1_SSI | CR1_SPE | CR1_CPOL | CR1_CPHA | CR1_LSBFIRST | CR1_DFF),
             CR1_MSTR | CR1_SSM | CR1_SSI | CR1_SPE);
   EXPECT_FALSE(spi_->mode_fault);
-  if (kFifo) EXPECT_EQ(spi_->cr2 & (CR2_DS | CR2_FRXTH), (7U << CR2_DS_SHIFT) | CR2_FRXTH);
+  if (kFifo) { EXPECT_EQ(spi_->cr2 & (CR2_DS | CR2_FRXTH), (7U << CR2_DS_SHIFT) | CR2_FRXTH); }
   EXPECT_EQ(GoIdle(), 0x01U) << "the card did not answer CMD0 with idle";
   for (kvr_int32u d : spi_->frame_divisors) EXPECT_EQ(d, 128U);
 }
