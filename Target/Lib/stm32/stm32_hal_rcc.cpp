@@ -456,6 +456,7 @@ void SystemCoreClockUpdate(void)
 
 void Stm32ClockEnable(tStm32ClockGate gate)
 {
-  ModifyAt(gate.enr, 0U, gate.mask);
-  (void)MemRead32(gate.enr);
+  const kvr_addr enr = kStm32Rcc.base + kStm32Rcc.enr[gate.bus];
+  ModifyAt(enr, 0U, gate.mask);
+  (void)MemRead32(enr);
 }

@@ -22,6 +22,7 @@
 #include "stm32_family.h"
 #include "stm32_hal_def.h"
 #include "stm32_ll_rcc.h"
+#include "stm32_rcc_regs.h"
 
 #ifndef KVR_STM32_FAMILY
 #error "KVR_STM32_FAMILY is not set"
@@ -127,70 +128,65 @@ uint32_t Stm32RccSysClkSource(void);
  * after it is switched on, so the peripheral is reachable by the next access. */
 struct tStm32ClockGate
 {
-  kvr_addr enr;
+  stm32::tRccBus bus; /* enable register: the family's RCC layout entry for this bus */
   uint32_t mask;
 };
 void Stm32ClockEnable(tStm32ClockGate gate);
 
 namespace stm32 {
 
-/* Enable registers and the gates the demo programs use, per family. */
+/* The gates the demo programs use, per family, from the RCC register header's bits. */
 #if (KVR_STM32_FAMILY == KVR_STM32_F2) || (KVR_STM32_FAMILY == KVR_STM32_F4) || (KVR_STM32_FAMILY == KVR_STM32_F7)
-constexpr kvr_addr RCC_BASE = 0x40023800U;
-constexpr kvr_addr RCC_AHB1ENR = RCC_BASE + 0x30U;
-constexpr kvr_addr RCC_APB1ENR = RCC_BASE + 0x40U;
-constexpr kvr_addr RCC_APB2ENR = RCC_BASE + 0x44U;
-constexpr tStm32ClockGate kGateGpio[] = {{RCC_AHB1ENR, 1U << 0}, {RCC_AHB1ENR, 1U << 1}, {RCC_AHB1ENR, 1U << 2},
-                                         {RCC_AHB1ENR, 1U << 3}, {RCC_AHB1ENR, 1U << 4}, {RCC_AHB1ENR, 1U << 5}};
-constexpr tStm32ClockGate kGateUsart2 = {RCC_APB1ENR, 1U << 17};
-constexpr tStm32ClockGate kGateUsart3 = {RCC_APB1ENR, 1U << 18};
-constexpr tStm32ClockGate kGateUsart6 = {RCC_APB2ENR, 1U << 5};
-constexpr tStm32ClockGate kGateCan1 = {RCC_APB1ENR, 1U << 25};
-constexpr tStm32ClockGate kGateCan2 = {RCC_APB1ENR, 1U << 26};
-constexpr tStm32ClockGate kGatePwr = {RCC_APB1ENR, 1U << 28};
-constexpr tStm32ClockGate kGateSyscfg = {RCC_APB2ENR, 1U << 14};
+constexpr tStm32ClockGate kGateGpio[] = {
+    {RCC_BUS_AHB1, rcc_f2f4f7::AHB1ENR_GPIOEN(0)}, {RCC_BUS_AHB1, rcc_f2f4f7::AHB1ENR_GPIOEN(1)},
+    {RCC_BUS_AHB1, rcc_f2f4f7::AHB1ENR_GPIOEN(2)}, {RCC_BUS_AHB1, rcc_f2f4f7::AHB1ENR_GPIOEN(3)},
+    {RCC_BUS_AHB1, rcc_f2f4f7::AHB1ENR_GPIOEN(4)}, {RCC_BUS_AHB1, rcc_f2f4f7::AHB1ENR_GPIOEN(5)}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_BUS_APB1_GRP1, rcc_f2f4f7::APB1ENR_USART2EN};
+constexpr tStm32ClockGate kGateUsart3 = {RCC_BUS_APB1_GRP1, rcc_f2f4f7::APB1ENR_USART3EN};
+constexpr tStm32ClockGate kGateUsart6 = {RCC_BUS_APB2_GRP1, rcc_f2f4f7::APB2ENR_USART6EN};
+constexpr tStm32ClockGate kGateCan1 = {RCC_BUS_APB1_GRP1, rcc_f2f4f7::APB1ENR_CAN1EN};
+constexpr tStm32ClockGate kGateCan2 = {RCC_BUS_APB1_GRP1, rcc_f2f4f7::APB1ENR_CAN2EN};
+constexpr tStm32ClockGate kGatePwr = {RCC_BUS_APB1_GRP1, rcc_f2f4f7::APB1ENR_PWREN};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_BUS_APB2_GRP1, rcc_f2f4f7::APB2ENR_SYSCFGEN};
 #elif (KVR_STM32_FAMILY == KVR_STM32_F1)
-constexpr kvr_addr RCC_BASE = 0x40021000U;
-constexpr kvr_addr RCC_APB2ENR = RCC_BASE + 0x18U;
-constexpr kvr_addr RCC_APB1ENR = RCC_BASE + 0x1CU;
-constexpr tStm32ClockGate kGateGpio[] = {{RCC_APB2ENR, 1U << 2}, {RCC_APB2ENR, 1U << 3}, {RCC_APB2ENR, 1U << 4},
-                                         {RCC_APB2ENR, 1U << 5}};
-constexpr tStm32ClockGate kGateUsart2 = {RCC_APB1ENR, 1U << 17};
-constexpr tStm32ClockGate kGateCan1 = {RCC_APB1ENR, 1U << 25};
-constexpr tStm32ClockGate kGatePwr = {RCC_APB1ENR, 1U << 28};
-constexpr tStm32ClockGate kGateSyscfg = {RCC_APB2ENR, 1U << 0}; /* AFIO */
+constexpr tStm32ClockGate kGateGpio[] = {
+    {RCC_BUS_APB2_GRP1, rcc_f1::APB2ENR_IOPAEN}, {RCC_BUS_APB2_GRP1, rcc_f1::APB2ENR_IOPBEN},
+    {RCC_BUS_APB2_GRP1, rcc_f1::APB2ENR_IOPCEN}, {RCC_BUS_APB2_GRP1, rcc_f1::APB2ENR_IOPDEN}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_BUS_APB1_GRP1, rcc_f1::APB1ENR_USART2EN};
+constexpr tStm32ClockGate kGateCan1 = {RCC_BUS_APB1_GRP1, rcc_f1::APB1ENR_CAN1EN};
+constexpr tStm32ClockGate kGatePwr = {RCC_BUS_APB1_GRP1, rcc_f1::APB1ENR_PWREN};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_BUS_APB2_GRP1, rcc_f1::APB2ENR_AFIOEN}; /* AFIO */
 #elif (KVR_STM32_FAMILY == KVR_STM32_F0) || (KVR_STM32_FAMILY == KVR_STM32_F3)
-constexpr kvr_addr RCC_BASE = 0x40021000U;
-constexpr kvr_addr RCC_AHBENR = RCC_BASE + 0x14U;
-constexpr kvr_addr RCC_APB2ENR = RCC_BASE + 0x18U;
-constexpr kvr_addr RCC_APB1ENR = RCC_BASE + 0x1CU;
-constexpr tStm32ClockGate kGateGpio[] = {{RCC_AHBENR, 1U << 17}, {RCC_AHBENR, 1U << 18}, {RCC_AHBENR, 1U << 19},
-                                         {RCC_AHBENR, 1U << 20}, {RCC_AHBENR, 1U << 21}, {RCC_AHBENR, 1U << 22}};
-constexpr tStm32ClockGate kGateUsart2 = {RCC_APB1ENR, 1U << 17};
-constexpr tStm32ClockGate kGateCan1 = {RCC_APB1ENR, 1U << 25};
-constexpr tStm32ClockGate kGatePwr = {RCC_APB1ENR, 1U << 28};
-constexpr tStm32ClockGate kGateSyscfg = {RCC_APB2ENR, 1U << 0};
+#if (KVR_STM32_FAMILY == KVR_STM32_F0)
+namespace rcc_fam = rcc_f0;
+constexpr tRccBus kApb2 = RCC_BUS_APB1_GRP2; /* the F0 layout keeps APB2ENR in this slot */
+#else
+namespace rcc_fam = rcc_f3;
+constexpr tRccBus kApb2 = RCC_BUS_APB2_GRP1;
+#endif
+/* AHBENR: GPIOx at bit 17 + x (A to F). */
+constexpr tStm32ClockGate kGateGpio[] = {{RCC_BUS_AHB1, rcc_fam::AHBENR_GPIOAEN},      {RCC_BUS_AHB1, rcc_fam::AHBENR_GPIOAEN << 1},
+                                         {RCC_BUS_AHB1, rcc_fam::AHBENR_GPIOAEN << 2}, {RCC_BUS_AHB1, rcc_fam::AHBENR_GPIOAEN << 3},
+                                         {RCC_BUS_AHB1, rcc_fam::AHBENR_GPIOAEN << 4}, {RCC_BUS_AHB1, rcc_fam::AHBENR_GPIOFEN}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_BUS_APB1_GRP1, rcc_fam::APB1ENR_USART2EN};
+constexpr tStm32ClockGate kGateCan1 = {RCC_BUS_APB1_GRP1, rcc_fam::APB1ENR_CANEN};
+constexpr tStm32ClockGate kGatePwr = {RCC_BUS_APB1_GRP1, rcc_fam::APB1ENR_PWREN};
+constexpr tStm32ClockGate kGateSyscfg = {kApb2, rcc_fam::APB2ENR_SYSCFGEN};
 #elif (KVR_STM32_FAMILY == KVR_STM32_L4)
-constexpr kvr_addr RCC_BASE = 0x40021000U;
-constexpr kvr_addr RCC_AHB2ENR = RCC_BASE + 0x4CU;
-constexpr kvr_addr RCC_APB1ENR1 = RCC_BASE + 0x58U;
-constexpr kvr_addr RCC_APB2ENR = RCC_BASE + 0x60U;
-constexpr tStm32ClockGate kGateGpio[] = {{RCC_AHB2ENR, 1U << 0}, {RCC_AHB2ENR, 1U << 1}, {RCC_AHB2ENR, 1U << 2},
-                                         {RCC_AHB2ENR, 1U << 3}};
-constexpr tStm32ClockGate kGateUsart2 = {RCC_APB1ENR1, 1U << 17};
-constexpr tStm32ClockGate kGateCan1 = {RCC_APB1ENR1, 1U << 25};
-constexpr tStm32ClockGate kGatePwr = {RCC_APB1ENR1, 1U << 28};
-constexpr tStm32ClockGate kGateSyscfg = {RCC_APB2ENR, 1U << 0};
+constexpr tStm32ClockGate kGateGpio[] = {
+    {RCC_BUS_AHB2, rcc_l4::AHB2ENR_GPIOAEN}, {RCC_BUS_AHB2, rcc_l4::AHB2ENR_GPIOBEN},
+    {RCC_BUS_AHB2, rcc_l4::AHB2ENR_GPIOCEN}, {RCC_BUS_AHB2, rcc_l4::AHB2ENR_GPIOCEN << 1}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_BUS_APB1_GRP1, rcc_l4::APB1ENR1_USART2EN};
+constexpr tStm32ClockGate kGateCan1 = {RCC_BUS_APB1_GRP1, rcc_l4::APB1ENR1_CAN1EN};
+constexpr tStm32ClockGate kGatePwr = {RCC_BUS_APB1_GRP1, rcc_l4::APB1ENR1_PWREN};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_BUS_APB2_GRP1, rcc_l4::APB2ENR_SYSCFGEN};
 #elif (KVR_STM32_FAMILY == KVR_STM32_G0)
-constexpr kvr_addr RCC_BASE = 0x40021000U;
-constexpr kvr_addr RCC_IOPENR = RCC_BASE + 0x34U;
-constexpr kvr_addr RCC_APBENR1 = RCC_BASE + 0x3CU;
-constexpr kvr_addr RCC_APBENR2 = RCC_BASE + 0x40U;
-constexpr tStm32ClockGate kGateGpio[] = {{RCC_IOPENR, 1U << 0}, {RCC_IOPENR, 1U << 1}, {RCC_IOPENR, 1U << 2},
-                                         {RCC_IOPENR, 1U << 3}};
-constexpr tStm32ClockGate kGateUsart2 = {RCC_APBENR1, 1U << 17};
-constexpr tStm32ClockGate kGatePwr = {RCC_APBENR1, 1U << 28};
-constexpr tStm32ClockGate kGateSyscfg = {RCC_APBENR2, 1U << 0};
+constexpr tStm32ClockGate kGateGpio[] = {
+    {RCC_BUS_IOP, rcc_g0::IOPENR_GPIOAEN}, {RCC_BUS_IOP, rcc_g0::IOPENR_GPIOBEN},
+    {RCC_BUS_IOP, rcc_g0::IOPENR_GPIOCEN}, {RCC_BUS_IOP, rcc_g0::IOPENR_GPIOCEN << 1}};
+constexpr tStm32ClockGate kGateUsart2 = {RCC_BUS_APB1_GRP1, rcc_g0::APBENR1_USART2EN};
+constexpr tStm32ClockGate kGatePwr = {RCC_BUS_APB1_GRP1, rcc_g0::APBENR1_PWREN};
+constexpr tStm32ClockGate kGateSyscfg = {RCC_BUS_APB1_GRP2, rcc_g0::APBENR2_SYSCFGEN};
 #endif
 
 } /* namespace stm32 */
