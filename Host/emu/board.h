@@ -32,6 +32,8 @@ struct Options {
   bool has_run_for = false;
   std::uint64_t run_for_ms = 0U;
   std::string trace_uart;  // FILE: the cycle of each character taken from / written to the UART
+  std::string usb;              // LINK: the bulk endpoints on a pseudo-terminal, a USB host on the bus
+  std::string usb_descriptors;  // FILE: the descriptors of every enumeration the USB host did
 };
 
 // Callbacks from the chip to the emulator core.
@@ -39,6 +41,7 @@ struct CoreHooks {
   std::function<void()> clock_changed;                        // after the system clock changed
   std::function<void(kvr_addr addr, kvr_int32u len)> flash_changed;  // after a program or erase
   std::function<std::uint64_t()> cycles;                      // instructions executed so far
+  std::function<std::uint64_t()> emulated_ns;                 // emulated time so far
 };
 
 // The peripherals of one run.
@@ -75,6 +78,9 @@ struct Board {
   std::function<std::unique_ptr<Chip>(const Options &, host::NorFlash &, runner::PtyLink *, const CoreHooks &,
                                       std::string *error)>
       make_chip;
+  // Where the CPU fetches its vector table at reset (an alias of the flash when it is not
+  // the flash's own address).
+  kvr_addr boot_address = 0U;
 };
 
 // Every board the emulator knows, and the one with `name` (nullptr when unknown).

@@ -47,6 +47,7 @@ class PageDevice : public host::Device {
     kvr_addr offset;
     kvr_int32u size;
     host::Device *device;
+    std::size_t index;  // in the chip's device list
   };
   explicit PageDevice(std::vector<Part> parts) : parts_(std::move(parts)) {}
   kvr_int32u Read(kvr_addr offset) override
@@ -61,6 +62,11 @@ class PageDevice : public host::Device {
   void Tick(std::uint64_t cycles) override
   {
     for (const Part &p : parts_) p.device->Tick(cycles);
+  }
+  // The chip's models after a system reset.
+  void Refresh(const std::vector<host::DeviceMapping> &devices)
+  {
+    for (Part &p : parts_) p.device = devices[p.index].device;
   }
 
  private:
@@ -144,6 +150,7 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
     Defer(Stop::kSlice);
   };
   hooks.cycles = [this] { return cycles_; };
+  hooks.emulated_ns = [this] { return static_cast<std::uint64_t>(EmulatedSeconds() * 1e9); };
   chip_ = board_.make_chip(opt_, flash_, link, hooks, error);
   if (!chip_) return false;
 
@@ -177,28 +184,36 @@ void Emulator::MapBus()
     uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(FlashWriteHook), this, flash_.Base(),
                 flash_.Base() + flash_.Size() - 1U);
   }
-  // Chips whose flash lies elsewhere boot from an alias of it at address 0.
-  if (flash_.Base() != 0U) uc_mem_map_ptr(uc_, 0U, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  // Chips whose flash lies elsewhere boot from an alias of it (at address 0 on most).
+  if (flash_.Base() != board_.boot_address) {
+    uc_mem_map_ptr(uc_, board_.boot_address, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  }
   uc_mem_map_ptr(uc_, board_.ram_base, board_.ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_.data());
 
+  const std::vector<host::DeviceMapping> models = chip_->Devices();
   std::vector<host::DeviceMapping> devices;
-  std::map<kvr_addr, std::vector<host::DeviceMapping>> shared;  // page: the smaller models in it
-  for (const host::DeviceMapping &d : chip_->Devices()) {
+  std::vector<std::size_t> indices;  // of each in the chip's list; SIZE_MAX: a page device
+  std::map<kvr_addr, std::vector<std::size_t>> shared;  // page: the smaller models in it
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    const host::DeviceMapping &d = models[i];
     if (d.base % kPage == 0U && d.size >= kPage) {
       devices.push_back(d);
+      indices.push_back(i);
     } else {
-      shared[d.base & ~(kPage - 1U)].push_back(d);
+      shared[d.base & ~(kPage - 1U)].push_back(i);
     }
   }
   for (const auto &[page, parts] : shared) {
     std::vector<PageDevice::Part> in_page;
     std::string names;
-    for (const host::DeviceMapping &d : parts) {
-      in_page.push_back({d.base - page, d.size, d.device});
+    for (std::size_t i : parts) {
+      const host::DeviceMapping &d = models[i];
+      in_page.push_back({d.base - page, d.size, d.device, i});
       names += (names.empty() ? "" : "/") + d.name;
     }
     page_devices_.push_back(std::make_unique<PageDevice>(std::move(in_page)));
     devices.push_back({page, kPage, page_devices_.back().get(), names});
+    indices.push_back(SIZE_MAX);
   }
   std::vector<std::pair<kvr_addr, kvr_int32u>> owned;
   auto add = [this, &owned](host::Device *d, std::size_t index, kvr_addr base, kvr_int32u size, const std::string &name) {
@@ -208,7 +223,9 @@ void Emulator::MapBus()
     uc_mmio_map(uc_, base, mapped, MmioRead, m, MmioWrite, m);
     owned.emplace_back(base, mapped);
   };
-  for (std::size_t i = 0; i < devices.size(); ++i) add(devices[i].device, i, devices[i].base, devices[i].size, devices[i].name);
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    add(devices[i].device, indices[i], devices[i].base, devices[i].size, devices[i].name);
+  }
   add(&scs_, SIZE_MAX, kScsBase, kScsSize, "system control space");
   // What no model owns in the peripheral and private peripheral spaces reads 0 and is
   // recorded: each run of free pages is one mapping (Unicorn's cost grows with their number).
@@ -261,8 +278,9 @@ void Emulator::WriteWord(kvr_addr addr, kvr_int32u value)
 
 void Emulator::ResetCpu()
 {
-  // The vector table at address 0 (the flash or its alias): stack pointer, reset handler.
-  const kvr_int32u sp = ReadWord(0U), pc = ReadWord(4U);
+  // The vector table at the boot address (the flash or its alias): stack pointer, reset handler.
+  const kvr_int32u sp = ReadWord(board_.boot_address), pc = ReadWord(board_.boot_address + 4U);
+  scs_.vtor = board_.boot_address;
   for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) SetReg(r, 0U);
   SetReg(UC_ARM_REG_PRIMASK, 0U);
   SetReg(UC_ARM_REG_CONTROL, 0U);
@@ -600,8 +618,12 @@ Outcome Emulator::Run()
         // flash and RAM keep their contents.
         std::fprintf(stderr, "kavimor_emu: system reset\n");
         chip_->SystemReset();
-        for (auto &m : mmio_) {
-          if (m->index != SIZE_MAX) m->device = chip_->Devices()[m->index].device;
+        {
+          const std::vector<host::DeviceMapping> models = chip_->Devices();
+          for (auto &m : mmio_) {
+            if (m->index != SIZE_MAX) m->device = models[m->index].device;
+          }
+          for (auto &p : page_devices_) static_cast<PageDevice *>(p.get())->Refresh(models);
         }
         scs_.Reset();
         uc_ctl_flush_tlb(uc_);  // drops every translated block

@@ -29,6 +29,13 @@ void Usage(std::FILE *out)
                "                        when missing, written back after every flash operation)\n"
                "  --rs232 LINK          the UART on a new pseudo-terminal, LINK a symbolic link to it\n"
                "  --sd FILE             an SD card holding the FAT image FILE (changes written back)\n"
+               "  --usb LINK            USB boards: a USB host on the device's bus that enumerates it\n"
+               "                        and carries the bulk endpoints to a new pseudo-terminal, LINK\n"
+               "                        a symbolic link to it (each write an OUT transfer, IN\n"
+               "                        transfers read); its time is the emulated time\n"
+               "  --usb-descriptors FILE   with --usb: the descriptors of each enumeration appended\n"
+               "                        to FILE, a line each ('device', 'configuration', 'string N',\n"
+               "                        then the bytes in hexadecimal)\n"
                "  --button pressed|released   the push-button (default released)\n"
                "  --cut-after N         a power cut after the N-th flash operation\n"
                "  --run-user            go on into the user program instead of stopping at its entry\n"
@@ -93,6 +100,10 @@ int main(int argc, char **argv)
       ok = need(&opt.rs232);
     } else if (a == "--sd") {
       ok = need(&opt.sd);
+    } else if (a == "--usb") {
+      ok = need(&opt.usb);
+    } else if (a == "--usb-descriptors") {
+      ok = need(&opt.usb_descriptors);
     } else if (a == "--trace-uart") {
       ok = need(&opt.trace_uart);
     } else if (a == "--button") {
@@ -119,6 +130,7 @@ int main(int argc, char **argv)
   }
   const emu::Board *board = emu::FindBoard(opt.board);
   if (board == nullptr) return Bad(opt.board.empty() ? "--board is missing" : "unknown board '" + opt.board + "'");
+  if (!opt.usb_descriptors.empty() && opt.usb.empty()) return Bad("--usb-descriptors needs --usb");
 
   host::NorFlash flash(board->flash, "flash");
   std::string error;
@@ -142,9 +154,10 @@ int main(int argc, char **argv)
   if (!opt.rs232.empty() && !link.Open(opt.rs232, &error)) return Bad(error);
   emu::Emulator emulator(*board, opt, flash);
   if (!emulator.SetUp(link.IsOpen() ? &link : nullptr, symbols, &error)) return Bad(error);
-  std::fprintf(stderr, "kavimor_emu: board %s, flash %s, %s\n", board->name,
+  std::fprintf(stderr, "kavimor_emu: board %s, flash %s, %s%s\n", board->name,
                opt.flash.empty() ? "in memory only" : opt.flash.c_str(),
-               opt.rs232.empty() ? "no serial link" : ("UART on " + opt.rs232).c_str());
+               opt.rs232.empty() ? "no serial link" : ("UART on " + opt.rs232).c_str(),
+               opt.usb.empty() ? "" : (", USB on " + opt.usb).c_str());
   const emu::Outcome outcome = emulator.Run();
   std::fprintf(stderr, "kavimor_emu: %s\n", emulator.Summary().c_str());
   return static_cast<int>(outcome);
