@@ -85,7 +85,19 @@ def case_button(cmd, work, base, cs, expected):
     check(status == 0 and usb_update.started_line(base) in out, "released: the program starts: %d %r" % (status, out))
 
 
-CASES = {"enumeration": case_enumeration, "update": case_update, "button": case_button, "reset": case_reset}
+def case_options(cmd, work, base, cs, expected):
+    """The USB options where they do not apply are refused with what the board serves."""
+    emu = cmd[0]
+    link = os.path.join(work, "link")
+    for args, text in [(cmd + ["--rs232", link], "this board serves --flash, --usb, --button, --cut-after only"),
+                       (cmd + ["--usb-descriptors", os.path.join(work, "d.txt")], "--usb-descriptors needs --usb"),
+                       ([emu, "--board", "stm32f091", "--usb", link], "this board serves --flash, --rs232, --button")]:
+        r = subprocess.run(args, capture_output=True, text=True, timeout=60)
+        check(r.returncode == 2 and text in r.stderr, "%s: %d %r" % (" ".join(args[1:]), r.returncode, r.stderr[:200]))
+
+
+CASES = {"enumeration": case_enumeration, "update": case_update, "button": case_button, "reset": case_reset,
+         "options": case_options}
 
 
 def main():
