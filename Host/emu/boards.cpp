@@ -10,7 +10,7 @@ std::unique_ptr<Chip> MakeEkLm3s6965(const Options &, host::NorFlash &, runner::
 std::unique_ptr<Chip> MakeStm32(const Options &, host::NorFlash &, runner::PtyLink *, const CoreHooks &, std::string *);
 host::NorFlash::Geometry Stm32Flash(const char *board);
 
-constexpr const char *kStm32Options = "--flash, --rs232, --button, --cut-after";
+constexpr const char *kStm32Options = "--flash, --rs232, --can (CAN boards), --button, --cut-after";
 
 const std::vector<Board> &Boards()
 {
