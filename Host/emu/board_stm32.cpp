@@ -57,6 +57,7 @@ const Stm32Facts kFacts[] = {
      kSpi2},
     {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
+    {"stm32g071", KVR_STM32_G0, 128U, 64000000U, kUsart2, kPortC, 13U, false, false},
 };
 
 const Stm32Facts &FactsOf(const std::string &name)
