@@ -31,6 +31,8 @@ const std::vector<Board> &Boards()
        MakeStm32},
       {"stm32l476", UC_CPU_ARM_CORTEX_M4, Stm32Flash("stm32l476"), 0x20000000U, 0x18000U, 0x08002800U, kStm32Options,
        MakeStm32},
+      {"olimex_stm32e407", UC_CPU_ARM_CORTEX_M4, Stm32Flash("olimex_stm32e407"), 0x20000000U, 0x20000U, 0x08008000U,
+       kStm32Options, MakeStm32},
   };
   return boards;
 }
