@@ -89,9 +89,9 @@ def case_options(cmd, work, base, cs, expected):
     """The USB options where they do not apply are refused with what the board serves."""
     emu = cmd[0]
     link = os.path.join(work, "link")
-    for args, text in [(cmd + ["--rs232", link], "this board serves --flash, --usb, --button, --cut-after only"),
+    for args, text in [(cmd + ["--rs232", link], "--rs232: this board has no UART; it serves --flash, --usb, --button"),
                        (cmd + ["--usb-descriptors", os.path.join(work, "d.txt")], "--usb-descriptors needs --usb"),
-                       ([emu, "--board", "stm32f091", "--usb", link], "this board serves --flash, --rs232, --button")]:
+                       ([emu, "--board", "stm32f091", "--usb", link], "--usb: this board has no USB device; it serves")]:
         r = subprocess.run(args, capture_output=True, text=True, timeout=60)
         check(r.returncode == 2 and text in r.stderr, "%s: %d %r" % (" ".join(args[1:]), r.returncode, r.stderr[:200]))
 
