@@ -31,6 +31,9 @@ const std::vector<Board> &Boards()
        MakeStm32},
       {"stm32l476", UC_CPU_ARM_CORTEX_M4, Stm32Flash("stm32l476"), 0x20000000U, 0x18000U, 0x08002800U, kStm32Options,
        MakeStm32},
+      // Program only: run with --start-at 0x08002000.
+      {"nucleo_stm32f303k8", UC_CPU_ARM_CORTEX_M4, Stm32Flash("nucleo_stm32f303k8"), 0x20000000U, 0x3000U, 0x08002000U,
+       kStm32Options, MakeStm32},
   };
   return boards;
 }
