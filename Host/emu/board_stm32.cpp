@@ -1,7 +1,8 @@
 // The STM32 boards in the emulator: the register models of Host/stm32 (flash controller with
 // the chip's flash behind it, RCC, PWR, GPIO ports A to F, the board's USART on the run's
-// pseudo-terminal) chosen by the board's family at run time, with the push-button on its pin.
-// The emulated clock is the board's system clock.
+// pseudo-terminal, the bxCAN controllers with the bootloader's on the run's UDP CAN channel)
+// chosen by the board's family at run time, with the push-button on its pin. The emulated
+// clock is the board's system clock.
 #include <unicorn/unicorn.h>
 
 #include <array>
@@ -12,13 +13,14 @@
 #include "board.h"
 #include "../stm32/reg_flash.h"
 #include "../stm32/reg_gpio.h"
-#include "reg_bxcan.h"
 #include "reg_rcc.h"
 #include "reg_spi.h"
 #include "reg_usart.h"
 #include "runner.h"
+#include "stm32_can.h"
 #include "stm32_family.h"
 #include "stm32_flash_regs.h"
+#include "stm32_hal_can.h"
 #include "stm32_pwr_regs.h"
 #include "stm32_syscfg_regs.h"
 
@@ -37,12 +39,13 @@ struct Stm32Facts {
   kvr_int32u button_port;  // 0 = A
   unsigned button_pin;
   bool stay_when_high;     // the level that keeps the bootloader
-  bool can;                // a bxCAN controller at CAN1's base
+  bool can;                // bxCAN controllers: CAN1, and CAN2 with 28 filter banks
   kvr_int32u can_banks = s::CAN_FILTER_BANKS_SINGLE;
   kvr_addr card_spi = 0U;  // the SD card slot's SPI (0: none); the slot is empty
+  kvr_addr can_controller = CAN1_BASE;  // the bootloader's CAN controller
 };
 
-constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kCan1 = 0x40006400U;
+constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U;
 constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
 constexpr kvr_int32u kPortA = 0U, kPortB = 1U, kPortC = 2U, kPortF = 5U;
 constexpr kvr_addr kSram = 0x20000000U;
@@ -56,6 +59,8 @@ const Stm32Facts kFacts[] = {
      kSpi2},
     {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
+    {"stm32g071", KVR_STM32_G0, 128U, 64000000U, kUsart2, kPortC, 13U, false, false},
+    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, false},
     // No bootloader of its own and no push-button (PA0 is left alone): its program runs alone.
     {"nucleo_stm32f303k8", KVR_STM32_F3, 64U, 64000000U, kUsart2, kPortA, 0U, false, true},
 };
@@ -161,7 +166,7 @@ class Stm32Chip : public Chip {
     d.push_back({FlashSizeWordOf(facts_.family) & ~0xFFFU, 0x1000U, &system_words_, "system memory"});
     for (kvr_int32u n = 0U; n < ports_.size(); ++n) d.push_back({gpio_base_ + 0x400U * n, 0x400U, ports_[n].get(), "GPIO"});
     d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
-    if (facts_.can) d.push_back({kCan1, 0x400U, &can_, "CAN"});
+    if (facts_.can) can_.AddDevices(&d);
     if (facts_.card_spi != 0U) d.push_back({facts_.card_spi, 0x400U, &spi_, "SPI"});
     return d;
   }
@@ -204,8 +209,38 @@ class Stm32Chip : public Chip {
       p->Reset();
       p->outside = outside;
     }
-    for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, kCan1, facts_.card_spi}) ResetModelAt(base);
+    for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, facts_.card_spi}) ResetModelAt(base);
     if (led_ != nullptr) LedShows(ports_[led_->port]->Level(led_->pin));  // its pin is an input again
+  }
+
+  // What the run's options ask of the CAN controller and the trace; false with a message.
+  bool Attach(std::string *error)
+  {
+    if (!opt_.can.empty()) {
+      if (!facts_.can) {
+        *error = std::string("--can: this board has no CAN controller; it serves ") + Serves(facts_) + " only";
+        return false;
+      }
+      if (!can_.Open(opt_.can, error)) return false;
+    }
+    if (opt_.trace_uart.empty()) return true;
+    trace_ = std::fopen(opt_.trace_uart.c_str(), "w");
+    if (trace_ == nullptr) {
+      *error = "cannot write " + opt_.trace_uart;
+      return false;
+    }
+    can_.Trace(trace_, hooks_.cycles);
+    return true;
+  }
+  ~Stm32Chip() override
+  {
+    if (trace_ != nullptr) std::fclose(trace_);
+  }
+
+  // The options a board serves, for refusals.
+  static std::string Serves(const Stm32Facts &f)
+  {
+    return std::string("--flash, --rs232, ") + (f.can ? "--can, " : "") + "--button and --cut-after";
   }
 
  private:
@@ -236,10 +271,7 @@ class Stm32Chip : public Chip {
       usart_.line_out = out;
     }
     if (base == facts_.card_spi && base != 0U) spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
-    if (base == kCan1) {
-      can_ = host::stm32::BxCanRegs{};
-      can_.filter_banks = facts_.can_banks;
-    }
+    if (base == CAN1_BASE || base == CAN2_BASE) can_.Reset();
   }
 
   // A reset pulse of an APB bus (HAL_DeInit, before the bootloader starts the program): on
@@ -272,6 +304,9 @@ class Stm32Chip : public Chip {
       const auto &op = fc_->ops[i];
       const kvr_int32u len = op.kind == 'E' ? flash_.Size() - (op.addr - flash_.Base()) : 8U;
       if (hooks_.flash_changed) hooks_.flash_changed(op.addr, len);
+      if (trace_ != nullptr) {
+        std::fprintf(trace_, "flash %llu %08X %u\n", static_cast<unsigned long long>(hooks_.cycles()), op.addr, len);
+      }
     }
     // The controller keeps every operation for tests; a run needs none of them.
     if (fc_->ops.size() > 1024U) fc_->ops.clear();
@@ -292,7 +327,6 @@ class Stm32Chip : public Chip {
     const bool high = opt_.button_pressed == facts_.stay_when_high;
     ports_[facts_.button_port]->outside[facts_.button_pin] = high ? 1 : 0;
     usart_.layout = OldUsart(facts_.family) ? &s::USART_LAYOUT_SR : &s::USART_LAYOUT_ISR;
-    can_.filter_banks = facts_.can_banks;
     if (link_ != nullptr) {
       usart_.line_in = [this]() { return link_->Read(); };
       usart_.line_out = [this](kvr_int8u c) { link_->Write(c); };
@@ -321,7 +355,8 @@ class Stm32Chip : public Chip {
   kvr_addr gpio_base_ = 0U;
   std::array<std::unique_ptr<host::stm32::GpioModel>, 6> ports_;  // A to F
   host::stm32::UsartRegs usart_;
-  host::stm32::BxCanRegs can_;
+  Stm32Can can_{facts_.can_banks, facts_.can_controller};
+  std::FILE *trace_ = nullptr;  // --trace-uart: CAN frames and flash operations
   const Stm32Led *led_ = nullptr;
   bool led_level_ = false;
   int led_changes_ = 0;
@@ -339,11 +374,14 @@ host::NorFlash::Geometry Stm32Flash(const char *board)
 std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
                                 const CoreHooks &hooks, std::string *error)
 {
+  const Stm32Facts &facts = FactsOf(opt.board);
   if (!opt.sd.empty()) {
-    *error = "this board serves --flash, --rs232, --button and --cut-after only";
+    *error = "--sd: this board serves " + Stm32Chip::Serves(facts) + " only";
     return nullptr;
   }
-  return std::make_unique<Stm32Chip>(FactsOf(opt.board), opt, flash, link, hooks);
+  auto chip = std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks);
+  if (!chip->Attach(error)) return nullptr;
+  return chip;
 }
 
 }  // namespace emu
