@@ -45,7 +45,7 @@ struct Stm32Facts {
   kvr_addr can_controller = CAN1_BASE;  // the bootloader's CAN controller
 };
 
-constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U;
+constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U;
 constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
 constexpr kvr_int32u kPortA = 0U, kPortC = 2U;
 
@@ -58,6 +58,7 @@ const Stm32Facts kFacts[] = {
     {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
     {"stm32g071", KVR_STM32_G0, 128U, 64000000U, kUsart2, kPortC, 13U, false, false},
+    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, false},
 };
 
 const Stm32Facts &FactsOf(const std::string &name)

@@ -34,6 +34,8 @@ const std::vector<Board> &Boards()
       // Cortex-M0+: Unicorn's Cortex-M0 runs the same Armv6-M instructions; VTOR is the emulator's.
       {"stm32g071", UC_CPU_ARM_CORTEX_M0, Stm32Flash("stm32g071"), 0x20000000U, 0x9000U, 0x08002000U, kStm32Options,
        MakeStm32},
+      {"olimex_stm32e407", UC_CPU_ARM_CORTEX_M4, Stm32Flash("olimex_stm32e407"), 0x20000000U, 0x20000U, 0x08008000U,
+       kStm32Options, MakeStm32},
   };
   return boards;
 }
