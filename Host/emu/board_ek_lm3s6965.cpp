@@ -109,7 +109,10 @@ class Lm3s6965Chip : public Chip {
       card_select(port, pins);
       if (port == kPortF && (pins & kLed) != 0U) {
         const bool on = (p_->gpio.output[kPortF] & kLed) != 0U;
-        if (on != led_on_) ++led_changes_;
+        if (on != led_on_) {
+          ++led_changes_;
+          if (hooks_.record) hooks_.record(on ? "led 1" : "led 0");
+        }
         led_on_ = on;
       }
     };

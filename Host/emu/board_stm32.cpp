@@ -47,7 +47,9 @@ struct Stm32Facts {
 
 constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U;
 constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
-constexpr kvr_int32u kPortA = 0U, kPortC = 2U;
+constexpr kvr_int32u kPortA = 0U, kPortB = 1U, kPortC = 2U, kPortF = 5U;
+constexpr kvr_addr kSram = 0x20000000U;
+constexpr kvr_addr kApb1 = 0x40000000U, kApb2 = 0x40010000U;
 
 const Stm32Facts kFacts[] = {
     {"stm32f091", KVR_STM32_F0, 256U, 48000000U, kUsart2, kPortC, 13U, false, true},
@@ -60,7 +62,32 @@ const Stm32Facts kFacts[] = {
     {"stm32g071", KVR_STM32_G0, 128U, 64000000U, kUsart2, kPortC, 13U, false, false},
     {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL, 0U,
      CAN2_BASE},
+    // No bootloader of its own and no push-button (PA0 is left alone): its program runs alone.
+    {"nucleo_stm32f303k8", KVR_STM32_F3, 64U, 64000000U, kUsart2, kPortA, 0U, false, true},
 };
+
+// The user LED of each board, the one its demo program blinks: recorded with --record.
+struct Stm32Led {
+  const char *name;
+  kvr_int32u port;  // 0 = A
+  unsigned pin;
+};
+
+const Stm32Led kLeds[] = {
+    {"stm32f091", kPortA, 5U},          {"stm32f051", kPortC, 9U},         {"nucleo_stm32f103rb", kPortA, 5U},
+    {"olimex_stm32p103", kPortC, 12U},  {"stm32f207", kPortF, 8U},         {"stm32l476", kPortA, 5U},
+    {"nucleo_stm32f303k8", kPortB, 3U}, {"stm32g071", kPortA, 5U},         {"olimex_stm32e407", kPortC, 13U},
+    {"olimex_stm32p405", kPortC, 12U},  {"olimexino_stm32", kPortA, 5U},   {"stm32f746", kPortB, 7U},
+    {"olimex_stm32h103", kPortC, 12U},
+};
+
+const Stm32Led *LedOf(const std::string &name)
+{
+  for (const Stm32Led &l : kLeds) {
+    if (name == l.name) return &l;
+  }
+  return nullptr;
+}
 
 const Stm32Facts &FactsOf(const std::string &name)
 {
@@ -147,6 +174,22 @@ class Stm32Chip : public Chip {
 
   kvr_int32u ClockHz() override { return facts_.clock_hz; }
 
+  // F0 (no VTOR): its bootloader puts the program's table into RAM and maps RAM at 0.
+  kvr_addr AddressZero(kvr_addr flash_base) override
+  {
+    const bool sram = (syscfg_.first & s::SYSCFG_CFGR1_MEM_MODE) == s::SYSCFG_CFGR1_MEM_MODE_SRAM;
+    return (facts_.family == KVR_STM32_F0 && sram) ? kSram : flash_base;
+  }
+
+  std::string Summary() override
+  {
+    if (led_ == nullptr) return "";
+    char text[96];
+    std::snprintf(text, sizeof text, "LED P%c%u: %d changes, now %s", 'A' + static_cast<int>(led_->port), led_->pin,
+                  led_changes_, led_level_ ? "high" : "low");
+    return text;
+  }
+
   bool FlashTakesStores() const override { return true; }
   void FlashStore(kvr_addr addr, kvr_int32u value, unsigned size) override
   {
@@ -162,22 +205,13 @@ class Stm32Chip : public Chip {
     fc_->Reset();
     rcc_->Reset();
     *pwr_ = host::stm32::PwrModel(facts_.family);
-    syscfg_.first = 0U;
     for (auto &p : ports_) {
       const auto outside = p->outside;
       p->Reset();
       p->outside = outside;
     }
-    auto rx = std::move(usart_.rx);
-    auto in = usart_.line_in;
-    auto out = usart_.line_out;
-    usart_ = host::stm32::UsartRegs{};
-    usart_.layout = OldUsart(facts_.family) ? &s::USART_LAYOUT_SR : &s::USART_LAYOUT_ISR;
-    usart_.rx = std::move(rx);
-    usart_.line_in = in;
-    usart_.line_out = out;
-    spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
-    can_.Reset();
+    for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, CAN2_BASE, facts_.card_spi}) ResetModelAt(base);
+    if (led_ != nullptr) LedShows(ports_[led_->port]->Level(led_->pin));  // its pin is an input again
   }
 
   // What the run's options ask of the CAN controller and the trace; false with a message.
@@ -223,6 +257,47 @@ class Stm32Chip : public Chip {
     }
   };
 
+  // The APB model at `base` back to its reset values (the line behind a USART stays).
+  void ResetModelAt(kvr_addr base)
+  {
+    if (base == s::SYSCFG_BASE_LOW) syscfg_.first = 0U;
+    if (base == facts_.usart) {
+      auto rx = std::move(usart_.rx);
+      auto in = usart_.line_in;
+      auto out = usart_.line_out;
+      usart_ = host::stm32::UsartRegs{};
+      usart_.layout = OldUsart(facts_.family) ? &s::USART_LAYOUT_SR : &s::USART_LAYOUT_ISR;
+      usart_.rx = std::move(rx);
+      usart_.line_in = in;
+      usart_.line_out = out;
+    }
+    if (base == facts_.card_spi && base != 0U) spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
+    if (base == CAN1_BASE || base == CAN2_BASE) can_.Reset(base);
+  }
+
+  // A reset pulse of an APB bus (HAL_DeInit, before the bootloader starts the program): on
+  // APB1 and APB2 the peripherals sit in 1 KB slots from the bus's base in the order of their
+  // reset bits, so bit n of the bus's reset register resets the model at base + n * 0x400.
+  void BusReset(kvr_addr rstr, kvr_int32u bits)
+  {
+    const s::tRccLayout &l = rcc_->layout;
+    const bool apb2_second = facts_.family == KVR_STM32_F0 || facts_.family == KVR_STM32_G0;
+    const kvr_addr apb2 = l.rstr[apb2_second ? s::RCC_BUS_APB1_GRP2 : s::RCC_BUS_APB2_GRP1];
+    const kvr_addr bus = (rstr == l.rstr[s::RCC_BUS_APB1_GRP1]) ? kApb1 : (rstr == apb2) ? kApb2 : 0U;
+    if (bus == 0U) return;
+    for (unsigned n = 0U; n < 32U; ++n) {
+      if (((bits >> n) & 1U) != 0U) ResetModelAt(bus + 0x400U * n);
+    }
+  }
+
+  void LedShows(bool level)
+  {
+    if (level == led_level_) return;
+    led_level_ = level;
+    ++led_changes_;
+    if (hooks_.record) hooks_.record(level ? "led 1" : "led 0");
+  }
+
   // Code translated from flash the controller changed since `before` operations is stale.
   void Notify(std::size_t before)
   {
@@ -243,6 +318,7 @@ class Stm32Chip : public Chip {
     fc_ = std::make_unique<host::stm32::FlashController>(flash_, facts_.family, facts_.flash_kb);
     fc_->banks_swapped = [this] { return (syscfg_.first & s::SYSCFG_MEMRMP_FB_MODE) != 0U; };
     rcc_ = std::make_unique<host::stm32::RccModel>(host::stm32::RccLayoutOf(facts_.family));
+    rcc_->on_reset = [this](kvr_addr rstr, kvr_int32u bits) { BusReset(rstr, bits); };
     pwr_ = std::make_unique<host::stm32::PwrModel>(facts_.family);
     system_words_.word = FlashSizeWordOf(facts_.family) & 0xFFFU;
     system_words_.size_kb = facts_.flash_kb;
@@ -257,6 +333,13 @@ class Stm32Chip : public Chip {
       usart_.line_out = [this](kvr_int8u c) { link_->Write(c); };
     }
     flash_regs_.chip = this;
+    led_ = LedOf(facts_.name);
+    if (led_ != nullptr) {
+      led_level_ = ports_[led_->port]->Level(led_->pin);
+      ports_[led_->port]->on_change = [this](unsigned pin, bool level) {
+        if (pin == led_->pin) LedShows(level);
+      };
+    }
   }
 
   const Stm32Facts &facts_;
@@ -275,6 +358,9 @@ class Stm32Chip : public Chip {
   host::stm32::UsartRegs usart_;
   Stm32Can can_{facts_.can_banks, facts_.can_controller};
   std::FILE *trace_ = nullptr;  // --trace-uart: CAN frames and flash operations
+  const Stm32Led *led_ = nullptr;
+  bool led_level_ = false;
+  int led_changes_ = 0;
   host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
 };
 

@@ -36,6 +36,9 @@ const std::vector<Board> &Boards()
        MakeStm32},
       {"olimex_stm32e407", UC_CPU_ARM_CORTEX_M4, Stm32Flash("olimex_stm32e407"), 0x20000000U, 0x20000U, 0x08008000U,
        kStm32Options, MakeStm32},
+      // Program only: run with --start-at 0x08002000.
+      {"nucleo_stm32f303k8", UC_CPU_ARM_CORTEX_M4, Stm32Flash("nucleo_stm32f303k8"), 0x20000000U, 0x3000U, 0x08002000U,
+       kStm32Options, MakeStm32},
   };
   return boards;
 }
