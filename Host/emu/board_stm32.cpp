@@ -60,7 +60,8 @@ const Stm32Facts kFacts[] = {
     {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
     {"stm32g071", KVR_STM32_G0, 128U, 64000000U, kUsart2, kPortC, 13U, false, false},
-    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, false},
+    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL, 0U,
+     CAN2_BASE},
     // No bootloader of its own and no push-button (PA0 is left alone): its program runs alone.
     {"nucleo_stm32f303k8", KVR_STM32_F3, 64U, 64000000U, kUsart2, kPortA, 0U, false, true},
 };
@@ -209,7 +210,7 @@ class Stm32Chip : public Chip {
       p->Reset();
       p->outside = outside;
     }
-    for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, facts_.card_spi}) ResetModelAt(base);
+    for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, CAN2_BASE, facts_.card_spi}) ResetModelAt(base);
     if (led_ != nullptr) LedShows(ports_[led_->port]->Level(led_->pin));  // its pin is an input again
   }
 
@@ -271,7 +272,7 @@ class Stm32Chip : public Chip {
       usart_.line_out = out;
     }
     if (base == facts_.card_spi && base != 0U) spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
-    if (base == CAN1_BASE || base == CAN2_BASE) can_.Reset();
+    if (base == CAN1_BASE || base == CAN2_BASE) can_.Reset(base);
   }
 
   // A reset pulse of an APB bus (HAL_DeInit, before the bootloader starts the program): on
