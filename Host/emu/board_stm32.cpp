@@ -1,7 +1,8 @@
 // The STM32 boards in the emulator: the register models of Host/stm32 (flash controller with
 // the chip's flash behind it, RCC, PWR, GPIO ports A to F, the board's USART on the run's
-// pseudo-terminal) chosen by the board's family at run time, with the push-button on its pin.
-// The emulated clock is the board's system clock.
+// pseudo-terminal) chosen by the board's family at run time, with the push-button on its pin
+// and the SD card slot (--sd) on the board's SPI or SDIO. The emulated clock is the board's
+// system clock.
 #include <unicorn/unicorn.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "board.h"
 #include "../stm32/reg_flash.h"
 #include "../stm32/reg_gpio.h"
+#include "card_slot.h"
 #include "reg_bxcan.h"
 #include "reg_rcc.h"
 #include "reg_spi.h"
@@ -19,12 +21,22 @@
 #include "stm32_family.h"
 #include "stm32_flash_regs.h"
 #include "stm32_pwr_regs.h"
+#include "stm32_sdio_regs.h"
 #include "stm32_syscfg_regs.h"
 
 namespace emu {
 namespace {
 
 namespace s = ::stm32;
+
+// The board's SD card slot: on an SPI with a card-select pin (low = selected), or behind the
+// SDIO card host.
+struct Stm32CardSlot {
+  enum Bus : kvr_int8u { kNone, kSpi, kSdio } bus = kNone;
+  kvr_addr spi = 0U;
+  kvr_int32u select_port = 0U;  // 0 = A
+  unsigned select_pin = 0U;
+};
 
 // What a board adds to its family: the facts its bootloader is built with.
 struct Stm32Facts {
@@ -38,22 +50,26 @@ struct Stm32Facts {
   bool stay_when_high;     // the level that keeps the bootloader
   bool can;                // a bxCAN controller at CAN1's base
   kvr_int32u can_banks = s::CAN_FILTER_BANKS_SINGLE;
-  kvr_addr card_spi = 0U;  // the SD card slot's SPI (0: none); the slot is empty
+  Stm32CardSlot card{};     // where --sd puts the card (empty slot without it)
+  kvr_int32u hse_hz = 0U;  // the crystal, for the clocks derived from the PLL (SDIO)
 };
 
 constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U, kCan1 = 0x40006400U;
 constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
-constexpr kvr_int32u kPortA = 0U, kPortC = 2U;
+constexpr kvr_int32u kPortA = 0U, kPortB = 1U, kPortC = 2U, kPortD = 3U;
+constexpr Stm32CardSlot kSdio{Stm32CardSlot::kSdio};
 
 const Stm32Facts kFacts[] = {
     {"stm32f091", KVR_STM32_F0, 256U, 48000000U, kUsart2, kPortC, 13U, false, true},
     {"stm32f051", KVR_STM32_F0, 64U, 48000000U, kUsart2, kPortA, 0U, true, false},
     {"nucleo_stm32f103rb", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortC, 13U, false, false},
     {"olimex_stm32p103", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_SINGLE,
-     kSpi2},
-    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
+     {Stm32CardSlot::kSpi, kSpi2, kPortB, 12U}},
+    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL,
+     {Stm32CardSlot::kSpi, kSpi3, kPortD, 2U}},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
-    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, false},
+    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, false, s::CAN_FILTER_BANKS_DUAL,
+     kSdio, 12000000U},
 };
 
 const Stm32Facts &FactsOf(const std::string &name)
@@ -118,8 +134,8 @@ struct Syscfg : host::Device {
 class Stm32Chip : public Chip {
  public:
   Stm32Chip(const Stm32Facts &facts, const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
-            const CoreHooks &hooks)
-      : facts_(facts), opt_(opt), flash_(flash), link_(link), hooks_(hooks)
+            const CoreHooks &hooks, std::unique_ptr<host::SdCardModel> card)
+      : facts_(facts), opt_(opt), flash_(flash), link_(link), hooks_(hooks), card_(std::move(card))
   {
     Build();
   }
@@ -135,7 +151,8 @@ class Stm32Chip : public Chip {
     for (kvr_int32u n = 0U; n < ports_.size(); ++n) d.push_back({gpio_base_ + 0x400U * n, 0x400U, ports_[n].get(), "GPIO"});
     d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
     if (facts_.can) d.push_back({kCan1, 0x400U, &can_, "CAN"});
-    if (facts_.card_spi != 0U) d.push_back({facts_.card_spi, 0x400U, &spi_, "SPI"});
+    if (facts_.card.bus == Stm32CardSlot::kSpi) d.push_back({facts_.card.spi, 0x400U, &spi_, "SPI"});
+    if (facts_.card.bus == Stm32CardSlot::kSdio) d.push_back({s::SDIO_BASE, 0x400U, &sdio_, "SDIO"});
     return d;
   }
 
@@ -173,6 +190,15 @@ class Stm32Chip : public Chip {
     spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
     can_ = host::stm32::BxCanRegs{};
     can_.filter_banks = facts_.can_banks;
+    WireCard();  // the card stays in its slot
+  }
+
+  // Misuse of the card interface the chip or the card would not survive ends the run.
+  std::string Misuse() override
+  {
+    if (!spi_.faults.empty()) return "SPI: " + spi_.faults.front();
+    if (!sdio_.faults.empty()) return "SDIO: " + sdio_.faults.front();
+    return "";
   }
 
  private:
@@ -187,6 +213,17 @@ class Stm32Chip : public Chip {
       chip->Notify(before);
     }
   };
+
+  // The card host models in their reset state, with the card (if any) behind them.
+  void WireCard()
+  {
+    if (facts_.card.bus == Stm32CardSlot::kSpi) {
+      host::stm32::ConnectSpiCard(spi_, card_.get(), *ports_[facts_.card.select_port], facts_.card.select_pin);
+    } else if (facts_.card.bus == Stm32CardSlot::kSdio) {
+      sdio_ = host::stm32::SdioModel(card_.get());
+      host::stm32::ClockSdioFrom(sdio_, *rcc_, facts_.hse_hz);
+    }
+  }
 
   // Code translated from flash the controller changed since `before` operations is stale.
   void Notify(std::size_t before)
@@ -220,6 +257,7 @@ class Stm32Chip : public Chip {
       usart_.line_out = [this](kvr_int8u c) { link_->Write(c); };
     }
     flash_regs_.chip = this;
+    WireCard();
   }
 
   const Stm32Facts &facts_;
@@ -238,6 +276,8 @@ class Stm32Chip : public Chip {
   host::stm32::UsartRegs usart_;
   host::stm32::BxCanRegs can_;
   host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
+  std::unique_ptr<host::SdCardModel> card_;  // none: the slot is empty
+  host::stm32::SdioModel sdio_{nullptr};
 };
 
 }  // namespace
@@ -251,11 +291,17 @@ host::NorFlash::Geometry Stm32Flash(const char *board)
 std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
                                 const CoreHooks &hooks, std::string *error)
 {
+  const Stm32Facts &facts = FactsOf(opt.board);
+  std::unique_ptr<host::SdCardModel> card;
   if (!opt.sd.empty()) {
-    *error = "this board serves --flash, --rs232, --button and --cut-after only";
-    return nullptr;
+    if (facts.card.bus == Stm32CardSlot::kNone) {
+      *error = "this board serves --flash, --rs232, --button and --cut-after only";
+      return nullptr;
+    }
+    card = host::SdCardModel::Open(opt.sd, error);
+    if (card == nullptr) return nullptr;
   }
-  return std::make_unique<Stm32Chip>(FactsOf(opt.board), opt, flash, link, hooks);
+  return std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks, std::move(card));
 }
 
 }  // namespace emu
