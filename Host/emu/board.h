@@ -24,6 +24,7 @@ struct Options {
   std::string board;
   std::vector<std::string> images;
   std::string flash, rs232, sd;
+  std::string can;  // PORT of the UDP CAN channel (CAN boards)
   bool button_pressed = false;
   bool has_cut = false;
   std::uint64_t cut_after = 0U;
@@ -31,7 +32,7 @@ struct Options {
   bool unpaced = false;
   bool has_run_for = false;
   std::uint64_t run_for_ms = 0U;
-  std::string trace_uart;  // FILE: the cycle of each character taken from / written to the UART
+  std::string trace_uart;  // FILE: the cycle of each character taken from / written to the UART, and of each CAN frame
 };
 
 // Callbacks from the chip to the emulator core.

@@ -128,6 +128,10 @@ class Lm3s6965Chip : public Chip {
 std::unique_ptr<Chip> MakeEkLm3s6965(const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
                                      const CoreHooks &hooks, std::string *error)
 {
+  if (!opt.can.empty()) {
+    *error = "--can: this board has no CAN controller; it serves --flash, --rs232, --sd, --button and --cut-after only";
+    return nullptr;
+  }
   auto chip = std::make_unique<Lm3s6965Chip>(opt, flash, link, hooks);
   if (!chip->AttachCard(error) || !chip->OpenTrace(error)) return nullptr;
   chip->Wire();

@@ -1,11 +1,12 @@
 // The STM32 boards in the emulator: the register models of Host/stm32 (flash controller with
 // the chip's flash behind it, RCC, PWR, GPIO ports A to F, the board's USART on the run's
-// pseudo-terminal) chosen by the board's family at run time, with the push-button on its pin
-// and the SD card slot (--sd) on the board's SPI or SDIO. The emulated clock is the board's
-// system clock.
+// pseudo-terminal, the bxCAN controllers with the bootloader's on the run's UDP CAN channel)
+// chosen by the board's family at run time, with the push-button on its pin and the SD card
+// slot (--sd) on the board's SPI or SDIO. The emulated clock is the board's system clock.
 #include <unicorn/unicorn.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -13,13 +14,14 @@
 #include "../stm32/reg_flash.h"
 #include "../stm32/reg_gpio.h"
 #include "card_slot.h"
-#include "reg_bxcan.h"
 #include "reg_rcc.h"
 #include "reg_spi.h"
 #include "reg_usart.h"
 #include "runner.h"
+#include "stm32_can.h"
 #include "stm32_family.h"
 #include "stm32_flash_regs.h"
+#include "stm32_hal_can.h"
 #include "stm32_pwr_regs.h"
 #include "stm32_sdio_regs.h"
 #include "stm32_syscfg_regs.h"
@@ -48,13 +50,14 @@ struct Stm32Facts {
   kvr_int32u button_port;  // 0 = A
   unsigned button_pin;
   bool stay_when_high;     // the level that keeps the bootloader
-  bool can;                // a bxCAN controller at CAN1's base
+  bool can;                // bxCAN controllers: CAN1, and CAN2 with 28 filter banks
   kvr_int32u can_banks = s::CAN_FILTER_BANKS_SINGLE;
-  Stm32CardSlot card{};     // where --sd puts the card (empty slot without it)
+  Stm32CardSlot card{};    // where --sd puts the card (an empty slot without it)
+  kvr_addr can_controller = CAN1_BASE;  // the bootloader's CAN controller
   kvr_int32u hse_hz = 0U;  // the crystal, for the clocks derived from the PLL (SDIO)
 };
 
-constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U, kCan1 = 0x40006400U;
+constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U;
 constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
 constexpr kvr_int32u kPortA = 0U, kPortB = 1U, kPortC = 2U, kPortD = 3U;
 constexpr Stm32CardSlot kSdio{Stm32CardSlot::kSdio};
@@ -68,8 +71,9 @@ const Stm32Facts kFacts[] = {
     {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL,
      {Stm32CardSlot::kSpi, kSpi3, kPortD, 2U}},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
-    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, false, s::CAN_FILTER_BANKS_DUAL,
-     kSdio, 12000000U},
+    {"stm32g071", KVR_STM32_G0, 128U, 64000000U, kUsart2, kPortC, 13U, false, false},
+    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL,
+     kSdio, CAN2_BASE, 12000000U},
 };
 
 const Stm32Facts &FactsOf(const std::string &name)
@@ -150,7 +154,7 @@ class Stm32Chip : public Chip {
     d.push_back({FlashSizeWordOf(facts_.family) & ~0xFFFU, 0x1000U, &system_words_, "system memory"});
     for (kvr_int32u n = 0U; n < ports_.size(); ++n) d.push_back({gpio_base_ + 0x400U * n, 0x400U, ports_[n].get(), "GPIO"});
     d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
-    if (facts_.can) d.push_back({kCan1, 0x400U, &can_, "CAN"});
+    if (facts_.can) can_.AddDevices(&d);
     if (facts_.card.bus == Stm32CardSlot::kSpi) d.push_back({facts_.card.spi, 0x400U, &spi_, "SPI"});
     if (facts_.card.bus == Stm32CardSlot::kSdio) d.push_back({s::SDIO_BASE, 0x400U, &sdio_, "SDIO"});
     return d;
@@ -188,8 +192,7 @@ class Stm32Chip : public Chip {
     usart_.line_in = in;
     usart_.line_out = out;
     spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
-    can_ = host::stm32::BxCanRegs{};
-    can_.filter_banks = facts_.can_banks;
+    can_.Reset();
     WireCard();  // the card stays in its slot
   }
 
@@ -199,6 +202,37 @@ class Stm32Chip : public Chip {
     if (!spi_.faults.empty()) return "SPI: " + spi_.faults.front();
     if (!sdio_.faults.empty()) return "SDIO: " + sdio_.faults.front();
     return "";
+  }
+
+  // What the run's options ask of the CAN controller and the trace; false with a message.
+  bool Attach(std::string *error)
+  {
+    if (!opt_.can.empty()) {
+      if (!facts_.can) {
+        *error = std::string("--can: this board has no CAN controller; it serves ") + Serves(facts_) + " only";
+        return false;
+      }
+      if (!can_.Open(opt_.can, error)) return false;
+    }
+    if (opt_.trace_uart.empty()) return true;
+    trace_ = std::fopen(opt_.trace_uart.c_str(), "w");
+    if (trace_ == nullptr) {
+      *error = "cannot write " + opt_.trace_uart;
+      return false;
+    }
+    can_.Trace(trace_, hooks_.cycles);
+    return true;
+  }
+  ~Stm32Chip() override
+  {
+    if (trace_ != nullptr) std::fclose(trace_);
+  }
+
+  // The options a board serves, for refusals.
+  static std::string Serves(const Stm32Facts &f)
+  {
+    return std::string("--flash, --rs232, ") + (f.can ? "--can, " : "") +
+           (f.card.bus != Stm32CardSlot::kNone ? "--sd, " : "") + "--button and --cut-after";
   }
 
  private:
@@ -232,6 +266,9 @@ class Stm32Chip : public Chip {
       const auto &op = fc_->ops[i];
       const kvr_int32u len = op.kind == 'E' ? flash_.Size() - (op.addr - flash_.Base()) : 8U;
       if (hooks_.flash_changed) hooks_.flash_changed(op.addr, len);
+      if (trace_ != nullptr) {
+        std::fprintf(trace_, "flash %llu %08X %u\n", static_cast<unsigned long long>(hooks_.cycles()), op.addr, len);
+      }
     }
     // The controller keeps every operation for tests; a run needs none of them.
     if (fc_->ops.size() > 1024U) fc_->ops.clear();
@@ -251,7 +288,6 @@ class Stm32Chip : public Chip {
     const bool high = opt_.button_pressed == facts_.stay_when_high;
     ports_[facts_.button_port]->outside[facts_.button_pin] = high ? 1 : 0;
     usart_.layout = OldUsart(facts_.family) ? &s::USART_LAYOUT_SR : &s::USART_LAYOUT_ISR;
-    can_.filter_banks = facts_.can_banks;
     if (link_ != nullptr) {
       usart_.line_in = [this]() { return link_->Read(); };
       usart_.line_out = [this](kvr_int8u c) { link_->Write(c); };
@@ -274,7 +310,8 @@ class Stm32Chip : public Chip {
   kvr_addr gpio_base_ = 0U;
   std::array<std::unique_ptr<host::stm32::GpioModel>, 6> ports_;  // A to F
   host::stm32::UsartRegs usart_;
-  host::stm32::BxCanRegs can_;
+  Stm32Can can_{facts_.can_banks, facts_.can_controller};
+  std::FILE *trace_ = nullptr;  // --trace-uart: CAN frames and flash operations
   host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
   std::unique_ptr<host::SdCardModel> card_;  // none: the slot is empty
   host::stm32::SdioModel sdio_{nullptr};
@@ -295,13 +332,15 @@ std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runne
   std::unique_ptr<host::SdCardModel> card;
   if (!opt.sd.empty()) {
     if (facts.card.bus == Stm32CardSlot::kNone) {
-      *error = "this board serves --flash, --rs232, --button and --cut-after only";
+      *error = "--sd: this board serves " + Stm32Chip::Serves(facts) + " only";
       return nullptr;
     }
     card = host::SdCardModel::Open(opt.sd, error);
     if (card == nullptr) return nullptr;
   }
-  return std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks, std::move(card));
+  auto chip = std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks, std::move(card));
+  if (!chip->Attach(error)) return nullptr;
+  return chip;
 }
 
 }  // namespace emu

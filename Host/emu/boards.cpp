@@ -10,8 +10,8 @@ std::unique_ptr<Chip> MakeEkLm3s6965(const Options &, host::NorFlash &, runner::
 std::unique_ptr<Chip> MakeStm32(const Options &, host::NorFlash &, runner::PtyLink *, const CoreHooks &, std::string *);
 host::NorFlash::Geometry Stm32Flash(const char *board);
 
-constexpr const char *kStm32Options = "--flash, --rs232, --button, --cut-after";
-constexpr const char *kStm32SdOptions = "--flash, --rs232, --sd, --button, --cut-after";
+constexpr const char *kStm32Options = "--flash, --rs232, --can (CAN boards), --button, --cut-after";
+constexpr const char *kStm32SdOptions = "--flash, --rs232, --can (CAN boards), --sd, --button, --cut-after";
 
 const std::vector<Board> &Boards()
 {
@@ -31,6 +31,9 @@ const std::vector<Board> &Boards()
       {"stm32f207", UC_CPU_ARM_CORTEX_M3, Stm32Flash("stm32f207"), 0x20000000U, 0x20000U, 0x08008000U, kStm32SdOptions,
        MakeStm32},
       {"stm32l476", UC_CPU_ARM_CORTEX_M4, Stm32Flash("stm32l476"), 0x20000000U, 0x18000U, 0x08002800U, kStm32Options,
+       MakeStm32},
+      // Cortex-M0+: Unicorn's Cortex-M0 runs the same Armv6-M instructions; VTOR is the emulator's.
+      {"stm32g071", UC_CPU_ARM_CORTEX_M0, Stm32Flash("stm32g071"), 0x20000000U, 0x9000U, 0x08002000U, kStm32Options,
        MakeStm32},
       {"olimex_stm32e407", UC_CPU_ARM_CORTEX_M4, Stm32Flash("olimex_stm32e407"), 0x20000000U, 0x20000U, 0x08008000U,
        kStm32SdOptions, MakeStm32},

@@ -28,15 +28,20 @@ void Usage(std::FILE *out)
                "  --flash FILE          the chip's whole flash as a binary file (created erased\n"
                "                        when missing, written back after every flash operation)\n"
                "  --rs232 LINK          the UART on a new pseudo-terminal, LINK a symbolic link to it\n"
+               "  --can PORT            CAN frames in UDP datagrams on 127.0.0.1: received on PORT,\n"
+               "                        sent to PORT+1 (CAN boards)\n"
                "  --sd FILE             an SD card holding the FAT image FILE (changes written back)\n"
                "  --button pressed|released   the push-button (default released)\n"
                "  --cut-after N         a power cut after the N-th flash operation\n"
                "  --run-user            go on into the user program instead of stopping at its entry\n"
                "  --unpaced             do not wait for the host's clock (emulated time runs freely)\n"
                "  --run-for MS          end the run after MS milliseconds of emulated time\n"
-               "  --trace-uart FILE     the cycle of every character the program takes from or\n"
-               "                        writes to the UART's data register, and of every flash\n"
-               "                        program or erase: 'rx|tx CYCLE BYTE', 'flash CYCLE ADDR LEN'\n"
+               "  --trace-uart FILE     the cycle of every flash program or erase, 'flash CYCLE ADDR\n"
+               "                        LEN'; of every character the program takes from or writes\n"
+               "                        to the UART's data register, 'rx|tx CYCLE BYTE' (EK-LM3S6965);\n"
+               "                        of every CAN frame the controller takes from or sends on the\n"
+               "                        bus, 'canrx|cantx CYCLE ID DATA' (STM32; ID in hex, bit 31 set\n"
+               "                        for a 29-bit one; DATA the bytes in hex, '-' for none)\n"
                "  --help                this text\n"
                "One instruction counts as one clock cycle at the board's system clock.\n"
                "Output and exit status: 'user program started at 0x<entry>' and 0 when the\n"
@@ -91,6 +96,8 @@ int main(int argc, char **argv)
       ok = need(&opt.flash);
     } else if (a == "--rs232") {
       ok = need(&opt.rs232);
+    } else if (a == "--can") {
+      ok = need(&opt.can) && !opt.can.empty();
     } else if (a == "--sd") {
       ok = need(&opt.sd);
     } else if (a == "--trace-uart") {
@@ -114,7 +121,8 @@ int main(int argc, char **argv)
     } else {
       return Bad("unknown option '" + a + "'");
     }
-    if (!ok) return Bad("option '" + a + "' needs " + (a == "--button" ? "pressed or released" : "a value") +
+    const char *wanted = a == "--button" ? "pressed or released" : a == "--can" ? "a UDP port" : "a value";
+    if (!ok) return Bad("option '" + a + "' needs " + wanted +
                         (value != nullptr ? std::string(", not '") + value + "'" : std::string()));
   }
   const emu::Board *board = emu::FindBoard(opt.board);
@@ -142,9 +150,10 @@ int main(int argc, char **argv)
   if (!opt.rs232.empty() && !link.Open(opt.rs232, &error)) return Bad(error);
   emu::Emulator emulator(*board, opt, flash);
   if (!emulator.SetUp(link.IsOpen() ? &link : nullptr, symbols, &error)) return Bad(error);
-  std::fprintf(stderr, "kavimor_emu: board %s, flash %s, %s\n", board->name,
+  std::fprintf(stderr, "kavimor_emu: board %s, flash %s, %s%s\n", board->name,
                opt.flash.empty() ? "in memory only" : opt.flash.c_str(),
-               opt.rs232.empty() ? "no serial link" : ("UART on " + opt.rs232).c_str());
+               opt.rs232.empty() ? "no serial link" : ("UART on " + opt.rs232).c_str(),
+               opt.can.empty() ? "" : (", CAN on UDP port " + opt.can).c_str());
   const emu::Outcome outcome = emulator.Run();
   std::fprintf(stderr, "kavimor_emu: %s\n", emulator.Summary().c_str());
   return static_cast<int>(outcome);

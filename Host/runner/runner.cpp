@@ -153,6 +153,7 @@ int Run(const Board &board, int argc, char **argv)
       need(&opt.sd, "a FAT image file");
     } else if (a == "--can") {
       need(&opt.can, "a UDP port");
+      if (bad.empty() && opt.can.empty()) bad = "--can needs a UDP port, not ''";
     } else if (a == "--tap") {
       need(&opt.tap, "a TAP device name");
     } else if (a == "--button") {

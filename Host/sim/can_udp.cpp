@@ -68,6 +68,21 @@ bool CanUdpLink::Open(std::uint16_t port, std::string *error)
   return true;
 }
 
+bool CanUdpLink::Open(const std::string &port, std::string *error)
+{
+  unsigned long v = 0U;
+  bool ok = !port.empty() && port.size() <= 5U;
+  for (const char c : port) {
+    ok = ok && c >= '0' && c <= '9';
+    v = v * 10U + static_cast<unsigned long>(c - '0');
+  }
+  if (!ok || v == 0U || v >= 0xFFFFU) {
+    *error = "bad CAN port '" + port + "': a UDP port from 1 to 65534 is needed (frames go out to the one above it)";
+    return false;
+  }
+  return Open(static_cast<std::uint16_t>(v), error);
+}
+
 bool CanUdpLink::Receive(CanUdpFrame *frame)
 {
   if (fd_ < 0) return false;

@@ -40,6 +40,8 @@ class CanUdpLink {
 
   // Binds 127.0.0.1:port for reception; frames go to 127.0.0.1:port + 1.
   bool Open(std::uint16_t port, std::string *error);
+  // The same for PORT as an option gives it: a decimal number from 1 to 65534, or an error.
+  bool Open(const std::string &port, std::string *error);
   // The next well-formed frame that has arrived; malformed datagrams are counted and skipped.
   bool Receive(CanUdpFrame *frame);
   void Send(const CanUdpFrame &frame);

@@ -245,7 +245,7 @@ bool BxCanRegs::Started() const { return (msr & (CAN_MSR_INAK | CAN_MSR_SLAK)) =
 
 void BxCanRegs::BusFrame(const CanFrame &frame)
 {
-  const BxCanRegs *f = Devices().Find(CAN1_BASE);
+  const BxCanRegs *f = filters != nullptr ? filters : Devices().Find(CAN1_BASE);
   if (!Started() || f == nullptr || (f->fmr & CAN_FMR_FINIT) != 0U) return;
   kvr_int32u first = 0U, end = 0U;
   BanksOf(*this, *f, &first, &end);
@@ -305,9 +305,10 @@ BxCanRegs &InstallBxCanRegs(kvr_addr base, kvr_int32u filter_banks)
 
 BxCanRegs &BxCan(kvr_addr base) { return Devices().At(base); }
 
-void ConnectBxCan(kvr_addr base, CanUdpLink *link)
+void ConnectBxCan(kvr_addr base, CanUdpLink *link) { ConnectBxCan(BxCan(base), link); }
+
+void ConnectBxCan(BxCanRegs &c, CanUdpLink *link)
 {
-  BxCanRegs &c = BxCan(base);
   c.bus_in = [link](CanFrame *f) { return link->Receive(f); };
   c.bus_out = [link](const CanFrame &f) { link->Send(f); };
 }

@@ -35,6 +35,9 @@ struct BxCanRegs : host::Device {
   void Write(kvr_addr offset, kvr_int32u value) override;
 
   kvr_addr base = 0U;
+  // The controller whose filter registers this one uses (CAN1's model); nullptr: the one
+  // installed at CAN1_BASE.
+  const BxCanRegs *filters = nullptr;
   kvr_int32u filter_banks = ::stm32::CAN_FILTER_BANKS_SINGLE;  // 28: CAN1 and CAN2 share them
   kvr_int32u mcr = ::stm32::CAN_MCR_RESET_VALUE;  // sleep requested
   kvr_int32u msr = ::stm32::CAN_MSR_RESET_VALUE;  // asleep
@@ -75,9 +78,10 @@ struct BxCanRegs : host::Device {
 BxCanRegs &InstallBxCanRegs(kvr_addr base, kvr_int32u filter_banks);
 // The model installed at `base` (aborts when there is none).
 BxCanRegs &BxCan(kvr_addr base);
-// Joins the controller at `base` to a UDP CAN channel: frames from outside pass its filters,
-// its acknowledged frames go out. The link must outlive the controller's use.
+// Joins the controller at `base` (or the model `c`) to a UDP CAN channel: frames from outside
+// pass its filters, its acknowledged frames go out. The link must outlive the controller's use.
 void ConnectBxCan(kvr_addr base, CanUdpLink *link);
+void ConnectBxCan(BxCanRegs &c, CanUdpLink *link);
 void ResetBxCanRegs();
 
 }  // namespace host::stm32

@@ -45,7 +45,9 @@ constexpr kvr_int32u kPorts = 6U;  // A to F
 host::NorFlash *flash;
 kvr_int8u *ram;
 host::stm32::GpioModel *ports[kPorts];
+#if (BOOT_COM_CAN_ENABLE > 0)
 host::CanUdpLink *can_link;
+#endif
 #if (BOOT_COM_USB_ENABLE > 0)
 host::UsbBus *usb_bus;
 kvr_int32u unique_id[3] = {0x00112233U, 0x44556677U, 0x8899AABBU};
@@ -177,7 +179,7 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
   host::stm32::InstallFamilyBxCan(can_base);
   if (!opt.can.empty()) {
     can_link = new host::CanUdpLink();
-    if (!can_link->Open(static_cast<std::uint16_t>(std::stoul(opt.can)), error)) return false;
+    if (!can_link->Open(opt.can, error)) return false;
     host::stm32::ConnectBxCan(can_base, can_link);
   }
 #endif

@@ -53,31 +53,56 @@ vectors:
     .thumb_func
     .global reset
 reset:
-    b reset
+BODY
     .align 2
     .fill PADDING, 1, 0x5A  @ takes the image over several write blocks
 """
 
 
-def build_program(workdir, f, fill=0x5A):
+# What the test program does: wait for ever, or request a system reset at once (SYSRESETREQ
+# through AIRCR), so that the bootloader starts again.
+LOOP = "    b reset"
+SYSTEM_RESET = """    ldr r0, =0xE000ED0C
+    ldr r1, =0x05FA0004
+    str r1, [r0]
+    b reset
+    .ltorg"""
+
+
+def build_program(workdir, f, body=LOOP, fill=0x5A):
     """A user program image at the board's base with its signature word at the board's
-    offset, its padding bytes `fill` (in a folder of its own per fill); returns (bin, srec,
-    entry)."""
-    source = PROGRAM_SOURCE.replace("CS_OFFSET", str(f.cs)).replace("0x5A", "0x%02X" % fill)
+    offset and its padding bytes `fill` (another fill: in a folder of its own); returns
+    (bin, srec, entry)."""
+    source = PROGRAM_SOURCE.replace("CS_OFFSET", str(f.cs)).replace("BODY", body).replace("0x5A", "0x%02X" % fill)
     folder = workdir if fill == 0x5A else os.path.join(workdir, "fill%02X" % fill)
     os.makedirs(folder, exist_ok=True)
     return xcp_link.build_user_program(folder, base=f.base, padding=PADDING, source=source, cpu="cortex-m0")
 
 
+def free_can_port():
+    """A port for the board's --can and a socket bound to the one above it (where the board
+    sends): the system's own choice of a free port, so that runs side by side never share
+    one; the board's port was free a moment ago."""
+    while True:
+        sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sock.bind(("127.0.0.1", 0))
+        port = sock.getsockname()[1] - 1
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+            try:
+                probe.bind(("127.0.0.1", port))
+                return port, sock
+            except OSError:
+                sock.close()
+
+
 class CanStream:
     """The runner's UDP CAN channel as the byte stream of the serial framing: each packet the
     master writes (its length byte, then the packet) goes out as one frame 0x667 to PORT, and
-    each frame 0x7E1 from the board on PORT+1 reads as its length byte and data."""
+    each frame 0x7E1 from the board on PORT+1 reads as its length byte and data (the
+    identifiers of every CAN board's configuration)."""
 
-    def __init__(self, port):
-        self.port = port
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", port + 1))
+    def __init__(self):
+        self.port, self.sock = free_can_port()
         self.pending = b""
 
     def read(self, n):
@@ -104,9 +129,9 @@ class CanStream:
 class CanBoard(board_ek_lm3s6965.Board):
     """A run whose XCP master talks over the UDP CAN channel instead of the serial link."""
 
-    def __init__(self, exe, workdir, flash, args, can_port):
-        super().__init__(exe, workdir, flash, list(args) + ["--can", str(can_port)], serial=False)
-        self.can = CanStream(can_port)
+    def __init__(self, exe, workdir, flash, args):
+        self.can = CanStream()
+        super().__init__(exe, workdir, flash, list(args) + ["--can", str(self.can.port)], serial=False)
         self.xcp = xcp_link.XcpLink(self.can_read, self.can.write)
 
     def can_read(self, n):
@@ -122,9 +147,9 @@ class CanBoard(board_ek_lm3s6965.Board):
             self.can = None
 
 
-def Board(exe, workdir, flash, args=(), serial=True, can_port=None):
-    if can_port is not None:
-        return CanBoard(exe, workdir, flash, args, can_port)
+def Board(exe, workdir, flash, args=(), serial=True, can=False):
+    if can:
+        return CanBoard(exe, workdir, flash, args)
     return board_ek_lm3s6965.Board(exe, workdir, flash, list(args), serial=serial)
 
 
@@ -149,15 +174,32 @@ def expected_user_area(f, segs):
     return xcp_link.signed(bytes(image), f.cs)
 
 
-def program(exe, workdir, f, flash, cut_after=None, can_port=None):
+def program(exe, workdir, f, flash, cut_after=None, can=False):
     _, srec, entry = build_program(workdir, f)
     segs = xcp_link.read_srec(srec)
     args = ["--cut-after", str(cut_after)] if cut_after is not None else []
-    b = Board(exe, workdir, flash, args, serial=can_port is None, can_port=can_port)
-    # A CAN frame carries PROGRAM with at most 6 data bytes.
-    xcp_link.update_and_reset(b.xcp, segs, chunk=6 if can_port is not None else 62)
+    b = Board(exe, workdir, flash, args, serial=not can, can=can)
+    xcp_link.update_and_reset(b.xcp, segs, chunk=CAN_CHUNK if can else 62)
     status, out = b.finish()
     return status, out, segs, entry
+
+
+CAN_CHUNK = 6  # a CAN frame carries PROGRAM with at most 6 data bytes
+
+
+def read_until(proc, text, timeout):
+    """The run's standard output up to and including `text`, read as it comes."""
+    end = time.monotonic() + timeout
+    out = b""
+    while text.encode() not in out:
+        left = end - time.monotonic()
+        check(left > 0, "%r within %d s: %r" % (text, timeout, out))
+        r, _, _ = select.select([proc.stdout], [], [], min(left, 0.5))
+        if r:
+            data = os.read(proc.stdout.fileno(), 4096)
+            check(data, "%r before the run ended: %r" % (text, out))
+            out += data
+    return out.decode()
 
 
 # What the bootloader area holds: nothing on the host builds (the bootloader runs natively),
@@ -188,10 +230,55 @@ def case_program_over_pty(exe, workdir, f):
 def case_program_over_can(exe, workdir, f):
     """The same complete update over the UDP CAN channel (CAN boards)."""
     flash = os.path.join(workdir, "flash.bin")
-    port = 20000 + (os.getpid() % 20000)
-    status, out, segs, entry = program(exe, workdir, f, flash, can_port=port)
+    status, out, segs, entry = program(exe, workdir, f, flash, can=True)
     check(status == 0 and out == started_line(entry), "PROGRAM_RESET over CAN starts the program: %d %r" % (status, out))
     check(flash_bytes(flash)[f.base - FLASH_BASE:] == expected_user_area(f, segs), "user area over CAN")
+
+
+def case_can_after_reset(exe, workdir, f):
+    """Emulator only: a system reset keeps the CAN channel. A program that requests a system
+    reset at once, updated over CAN and started; only then the host sends CONNECT, which the
+    bootloader can answer only in the backdoor window of a start after that reset."""
+    check(isinstance(exe, list), "the program runs in the emulator")
+    _, srec, entry = build_program(workdir, f, body=SYSTEM_RESET)
+    b = Board(exe + ["--run-user"], workdir, os.path.join(workdir, "flash.bin"), can=True)
+    try:
+        check(b.xcp.connect()[:1] == b"\xff", "CONNECT before the update")
+        check(b.xcp.program_segments(xcp_link.read_srec(srec), chunk=CAN_CHUNK) == b"\xff", "update over CAN")
+        b.xcp.exchange([0xCF], timeout=0.3)
+    except xcp_link.XcpError:
+        pass  # the program starts before PROGRAM_RESET is answered
+    read_until(b.proc, started_line(entry), 60)
+    answer = b.xcp.connect(timeout=30)
+    b.still_running_after(0)
+    check(answer[:1] == b"\xff", "CONNECT over CAN after the program's reset: %r" % answer)
+
+
+def case_can_option(exe, workdir, f):
+    """--can: a board without CAN refuses it, naming what it serves; a bad or taken PORT is a
+    clear error with status 2, before anything runs."""
+    flash = os.path.join(workdir, "flash.bin")
+    cmd = (list(exe) if isinstance(exe, list) else [exe]) + ["--flash", flash]
+
+    def refused(port, words):
+        r = subprocess.run(cmd + ["--can", port], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
+        first = r.stderr.splitlines()[0] if r.stderr else ""
+        check(r.returncode == 2, "--can %r: status %d, %r" % (port, r.returncode, r.stderr))
+        for w in words:
+            check(w in first, "message for --can %r names %r: %r" % (port, w, first))
+        check("terminate" not in r.stderr and "exception" not in r.stderr, "no exception: %r" % r.stderr)
+
+    if not f.can:
+        refused("5000", ["serves --flash, --rs232, --button and --cut-after only"])
+        return
+    for port in ("x", "12ab", "-5", "0", "65535", "70000", "99999999999999999999"):
+        refused(port, ["bad CAN port '%s'" % port, "1 to 65534"])
+    refused("", ["--can", "UDP port"])
+    can = CanStream()  # holds the port above its own; the one taken here is that one
+    try:
+        refused(str(can.port + 1), ["CAN port %d" % (can.port + 1), "in use"])
+    finally:
+        can.close()
 
 
 def case_button_keeps_bootloader(exe, workdir, f):
@@ -368,6 +455,8 @@ def case_power_cut_sweep(exe, workdir, f):
 CASES = {
     "program_over_pty": case_program_over_pty,
     "program_over_can": case_program_over_can,
+    "can_after_reset": case_can_after_reset,
+    "can_option": case_can_option,
     "button_keeps_bootloader": case_button_keeps_bootloader,
     "sd_update": case_sd_update,
     "sd_without_update_file": case_sd_without_update_file,

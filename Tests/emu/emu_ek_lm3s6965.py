@@ -430,7 +430,7 @@ def case_options(workdir):
     """--help lists the options; bad options and files exit with status 2."""
     r = subprocess.run([EMU, "--help"], capture_output=True, text=True, timeout=30)
     check(r.returncode == 0, "--help status")
-    for opt in ("--board", "--image", "--flash", "--rs232", "--sd", "--button", "--cut-after", "--run-user",
+    for opt in ("--board", "--image", "--flash", "--rs232", "--can", "--sd", "--button", "--cut-after", "--run-user",
                 "--unpaced", "--run-for", "one clock cycle"):
         check(opt in r.stdout, "--help tells " + opt)
     junk = os.path.join(workdir, "junk.elf")
@@ -442,7 +442,8 @@ def case_options(workdir):
     for bad in ([], ["--board", "nosuch"], ["--board", "ek_lm3s6965", "--bogus"],
                 ["--board", "ek_lm3s6965", "--button", "half"], ["--board", "ek_lm3s6965", "--cut-after", "-1"],
                 ["--board", "ek_lm3s6965", "--image", os.path.join(workdir, "missing.elf")],
-                ["--board", "ek_lm3s6965", "--image", junk], ["--board", "ek_lm3s6965", "--image", big]):
+                ["--board", "ek_lm3s6965", "--image", junk], ["--board", "ek_lm3s6965", "--image", big],
+                ["--board", "ek_lm3s6965", "--can", "5000"]):
         r = subprocess.run([EMU] + bad, capture_output=True, timeout=30)
         check(r.returncode == 2, "bad options %r: status %d" % (bad, r.returncode))
 
