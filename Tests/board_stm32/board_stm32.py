@@ -281,6 +281,21 @@ def case_can_option(exe, workdir, f):
         can.close()
 
 
+def case_sd_option(exe, workdir, f):
+    """--sd: a board without a card slot refuses it, naming what it serves (not --sd); on a
+    card board a card image that cannot be read is a clear error. Both with status 2, before
+    anything runs."""
+    cmd = (list(exe) if isinstance(exe, list) else [exe]) + ["--flash", os.path.join(workdir, "flash.bin")]
+    r = subprocess.run(cmd + ["--sd", os.path.join(workdir, "missing.img")], capture_output=True, text=True,
+                       timeout=xcp_link.RESPONSE_S)
+    first = r.stderr.splitlines()[0] if r.stderr else ""
+    check(r.returncode == 2, "--sd: status %d, %r" % (r.returncode, r.stderr))
+    if f.card_file is None:
+        check("serves --flash" in first and "--sd" not in first.split("serves")[1], "refusal: %r" % first)
+    else:
+        check("cannot read SD card image %s" % os.path.join(workdir, "missing.img") in first, "error: %r" % first)
+
+
 def case_button_keeps_bootloader(exe, workdir, f):
     """A valid program and the push-button pressed: the bootloader stays and answers."""
     flash = os.path.join(workdir, "flash.bin")
@@ -458,6 +473,7 @@ CASES = {
     "can_after_reset": case_can_after_reset,
     "can_option": case_can_option,
     "button_keeps_bootloader": case_button_keeps_bootloader,
+    "sd_option": case_sd_option,
     "sd_update": case_sd_update,
     "sd_without_update_file": case_sd_without_update_file,
     "sd_bad_checksum": case_sd_bad_checksum,
