@@ -397,6 +397,31 @@ def case_sd_bad_checksum(exe, workdir, f):
     check(subprocess.run(["fsck.fat", "-n", card], capture_output=True).returncode == 0, "volume clean")
 
 
+def case_sd_power_cut(exe, workdir, f):
+    """A power cut at chosen flash operations of an update from the card: the cut run never
+    starts a program and leaves the bootloader area and the firmware file alone; at the next
+    power-on the bootloader updates from the same file again, starts the program and
+    deletes the file."""
+    if isinstance(exe, list):
+        exe = exe + ["--unpaced"]  # the runs wait on nothing outside
+    _, srec, entry = build_program(workdir, f)
+    segs = xcp_link.read_srec(srec)
+    for cut in (0, 3, 60):
+        card = os.path.join(workdir, "sd%d.img" % cut)
+        xcp_link.make_fat_image(card, {f.card_file: srec})
+        flash = os.path.join(workdir, "cut%d.bin" % cut)
+        status, out = Board(exe, workdir, flash, ["--sd", card, "--cut-after", str(cut)], serial=False).finish(120)
+        check(status == 3 and out == "power cut\n", "cut after %d: %d %r" % (cut, status, out))
+        check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
+        check(xcp_link.read_fat_file(card, f.card_file) == flash_bytes(srec), "cut after %d: the file stays" % cut)
+        status, out = Board(exe, workdir, flash, ["--sd", card], serial=False).finish(timeout=120)
+        check(status == 0 and out == started_line(entry), "after cut %d the update runs again: %d %r" % (cut, status, out))
+        check(flash_bytes(flash)[f.base - FLASH_BASE:] == expected_user_area(f, segs), "after cut %d: user area" % cut)
+        check(xcp_link.read_fat_file(card, f.card_file) is None, "after cut %d: file deleted" % cut)
+        log = xcp_link.read_fat_file(card, "bootlog.txt") or b""
+        check(log.endswith(b"Firmware update successfully completed\r\n\r"), "after cut %d: log %r" % (cut, log[-60:]))
+
+
 def case_sd_clock_limits(exe, workdir, f):
     """Emulator only, Olimex STM32-E407: the SDIO card clock follows the PLL's 48 MHz
     domain. The image as built (Q = 7: 48 MHz) identifies the card at 400 kHz (its update
@@ -477,6 +502,7 @@ CASES = {
     "sd_update": case_sd_update,
     "sd_without_update_file": case_sd_without_update_file,
     "sd_bad_checksum": case_sd_bad_checksum,
+    "sd_power_cut": case_sd_power_cut,
     "sd_clock_limits": case_sd_clock_limits,
     "power_cut": case_power_cut,
     "power_cut_sweep": case_power_cut_sweep,
