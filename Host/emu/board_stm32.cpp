@@ -52,9 +52,9 @@ struct Stm32Facts {
   bool stay_when_high;     // the level that keeps the bootloader
   bool can;                // bxCAN controllers: CAN1, and CAN2 with 28 filter banks
   kvr_int32u can_banks = s::CAN_FILTER_BANKS_SINGLE;
-  Stm32CardSlot card{};    // where --sd puts the card (an empty slot without it)
+  Stm32CardSlot card{};                 // where --sd puts the card (an empty slot without it)
   kvr_addr can_controller = CAN1_BASE;  // the bootloader's CAN controller
-  kvr_int32u hse_hz = 0U;  // the crystal, for the clocks derived from the PLL (SDIO)
+  kvr_int32u hse_hz = 0U;               // the crystal, for the clocks derived from the PLL (SDIO)
 };
 
 constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U;
@@ -313,7 +313,7 @@ class Stm32Chip : public Chip {
   Stm32Can can_{facts_.can_banks, facts_.can_controller};
   std::FILE *trace_ = nullptr;  // --trace-uart: CAN frames and flash operations
   host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
-  std::unique_ptr<host::SdCardModel> card_;  // none: the slot is empty
+  std::unique_ptr<host::SdCardModel> card_;              // none: the slot is empty
   host::stm32::SdioModel sdio_{nullptr};
 };
 

@@ -34,7 +34,7 @@ class SdioModel : public host::Device {
   // 400 kHz during identification (before the card has its address) or above 25 MHz after
   // it, or with SDIOCLK above 48 MHz, is a fault.
   std::function<kvr_int32u()> kernel_hz;
-  kvr_int32u card_clock_hz = 0U;      // SDIO_CK of the last command (with kernel_hz)
+  kvr_int32u card_clock_hz = 0U;  // SDIO_CK of the last command (with kernel_hz)
 
  private:
   void Command(kvr_int32u cmd);
