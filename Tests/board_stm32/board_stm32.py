@@ -341,7 +341,7 @@ def case_sd_without_update_file(exe, workdir, f):
     """A card that holds an S-record under another name than the board's: no update, no
     log; the program in flash starts unchanged and the card keeps its file."""
     flash, before = program_first(exe, workdir, f)
-    _, entry = build_program(workdir, f)[1:]
+    entry = build_program(workdir, f)[2]
     _, other, _ = build_program(workdir, f, fill=0xA5)
     card = os.path.join(workdir, "sd.img")
     xcp_link.make_fat_image(card, {"firmware.srec": other})
