@@ -597,6 +597,7 @@ Outcome Emulator::Run()
     changed_.clear();
     TickDevices();
     chip_->Poll();
+    if (fault_.empty()) fault_ = chip_->Misuse();
     if (!fault_.empty()) stop_ = Stop::kFault;
     if (stop_ == Stop::kNone && err != UC_ERR_OK) {
       char text[128];
