@@ -33,6 +33,9 @@ struct Options {
   bool has_run_for = false;
   std::uint64_t run_for_ms = 0U;
   std::string trace_uart;  // FILE: the cycle of each character taken from / written to the UART, and of each CAN frame
+  std::string record;      // FILE: the LED's changes, program starts and resets in emulated time
+  bool has_start_at = false;
+  kvr_addr start_at = 0U;  // the vector table a reset starts from (default: address 0)
   std::string usb;              // LINK: the bulk endpoints on a pseudo-terminal, a USB host on the bus
   std::string usb_descriptors;  // FILE: the descriptors of every enumeration the USB host did
 };
@@ -42,6 +45,8 @@ struct CoreHooks {
   std::function<void()> clock_changed;                        // after the system clock changed
   std::function<void(kvr_addr addr, kvr_int32u len)> flash_changed;  // after a program or erase
   std::function<std::uint64_t()> cycles;                      // instructions executed so far
+  // One line of the run's record (--record), stamped with the emulated time.
+  std::function<void(const std::string &event)> record;
   std::function<std::uint64_t()> emulated_ns;                 // emulated time so far
 };
 
@@ -61,8 +66,14 @@ class Chip {
   // is read-only to the CPU.
   virtual bool FlashTakesStores() const { return false; }
   virtual void FlashStore(kvr_addr addr, kvr_int32u value, unsigned size) { (void)addr; (void)value; (void)size; }
+  // Where address 0 points now (the boot alias; a remap may put RAM there): exception
+  // vectors read through a vector table at 0 come from there.
+  virtual kvr_addr AddressZero(kvr_addr flash_base) { return flash_base; }
   // Called between slices of execution: exchange with the host (terminal, files).
   virtual void Poll() {}
+  // Empty, or misuse a peripheral model recorded that the chip or what it drives would not
+  // survive (a card clocked too fast): checked between slices, it ends the run as a fault.
+  virtual std::string Misuse() { return ""; }
   // What the run recorded, for the summary on standard error (LED changes, ...).
   virtual std::string Summary() { return ""; }
 };

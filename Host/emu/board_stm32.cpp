@@ -2,7 +2,8 @@
 // the chip's flash behind it, RCC, PWR, GPIO ports A to F, the board's USART on the run's
 // pseudo-terminal, the bxCAN controllers with the bootloader's on the run's UDP CAN channel,
 // the family's USB controller with the host on --usb) chosen by the board's family at run
-// time, with the push-button on its pin. The emulated clock is the board's system clock.
+// time, with the push-button on its pin and the SD card slot (--sd) on the board's SPI or
+// SDIO. The emulated clock is the board's system clock.
 #include <unicorn/unicorn.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "board.h"
 #include "../stm32/reg_flash.h"
 #include "../stm32/reg_gpio.h"
+#include "card_slot.h"
 #include "reg_rcc.h"
 #include "reg_spi.h"
 #include "reg_usart.h"
@@ -22,6 +24,7 @@
 #include "stm32_flash_regs.h"
 #include "stm32_hal_can.h"
 #include "stm32_pwr_regs.h"
+#include "stm32_sdio_regs.h"
 #include "stm32_sim.h"
 #include "stm32_syscfg_regs.h"
 #include "stm32_usb.h"
@@ -30,6 +33,15 @@ namespace emu {
 namespace {
 
 namespace s = ::stm32;
+
+// The board's SD card slot: on an SPI with a card-select pin (low = selected), or behind the
+// SDIO card host.
+struct Stm32CardSlot {
+  enum Bus : kvr_int8u { kNone, kSpi, kSdio } bus = kNone;
+  kvr_addr spi = 0U;
+  kvr_int32u select_port = 0U;  // 0 = A
+  unsigned select_pin = 0U;
+};
 
 // A USB board's device and how its D+ pull-up shows it to the host: a switch on a pin that
 // attaches while driven low, or a fixed pull-up that the pin detaches by driving D+ low
@@ -53,14 +65,18 @@ struct Stm32Facts {
   bool stay_when_high;     // the level that keeps the bootloader
   bool can;                // bxCAN controllers: CAN1, and CAN2 with 28 filter banks
   kvr_int32u can_banks = s::CAN_FILTER_BANKS_SINGLE;
-  kvr_addr card_spi = 0U;  // the SD card slot's SPI (0: none); the slot is empty
-  UsbFacts usb = {};
+  Stm32CardSlot card{};                 // where --sd puts the card (an empty slot without it)
   kvr_addr can_controller = CAN1_BASE;  // the bootloader's CAN controller
+  kvr_int32u hse_hz = 0U;               // the crystal, for the clocks derived from the PLL (SDIO)
+  UsbFacts usb = {};                    // the USB device (none: off)
 };
 
 constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U;
 constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
-constexpr kvr_int32u kPortA = 0U, kPortC = 2U;
+constexpr kvr_int32u kPortA = 0U, kPortB = 1U, kPortC = 2U, kPortD = 3U, kPortF = 5U;
+constexpr kvr_addr kSram = 0x20000000U;
+constexpr kvr_addr kApb1 = 0x40000000U, kApb2 = 0x40010000U;
+constexpr Stm32CardSlot kSdio{Stm32CardSlot::kSdio};
 constexpr kvr_addr kNoUsart = 0U;
 constexpr UsbFacts kOtg = {true};
 constexpr bool kSwitch = true, kFixed = false;
@@ -70,23 +86,50 @@ const Stm32Facts kFacts[] = {
     {"stm32f051", KVR_STM32_F0, 64U, 48000000U, kUsart2, kPortA, 0U, true, false},
     {"nucleo_stm32f103rb", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortC, 13U, false, false},
     {"olimex_stm32p103", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_SINGLE,
-     kSpi2},
-    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
+     {Stm32CardSlot::kSpi, kSpi2, kPortB, 12U}},
+    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL,
+     {Stm32CardSlot::kSpi, kSpi3, kPortD, 2U}},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
     {"stm32g071", KVR_STM32_G0, 128U, 64000000U, kUsart2, kPortC, 13U, false, false},
-    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, false},
+    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL,
+     kSdio, CAN2_BASE, 12000000U},
+    // No bootloader of its own and no push-button (PA0 is left alone): its program runs alone.
+    {"nucleo_stm32f303k8", KVR_STM32_F3, 64U, 64000000U, kUsart2, kPortA, 0U, false, true},
     // The USB boards.
     {"olimex_stm32p405", KVR_STM32_F4, 1024U, 168000000U, kUsart2, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL,
-     kSpi2, kOtg},
+     {Stm32CardSlot::kSpi, kSpi2, kPortB, 12U}, CAN1_BASE, 0U, kOtg},
     {"olimexino_stm32", KVR_STM32_F1, 128U, 72000000U, kNoUsart, kPortC, 9U, false, false, s::CAN_FILTER_BANKS_SINGLE,
-     kSpi2, {true, kPortC, 12U, kSwitch}},
-    {"stm32f746", KVR_STM32_F7, 1024U, 216000000U, kUsart3, kPortC, 13U, true, true, s::CAN_FILTER_BANKS_DUAL, 0U,
-     kOtg},
-    {"stm32f303", KVR_STM32_F3, 256U, 72000000U, kNoUsart, kPortA, 0U, true, false, s::CAN_FILTER_BANKS_SINGLE, 0U,
-     {true, kPortA, 12U, kFixed}},
+     {Stm32CardSlot::kSpi, kSpi2, kPortD, 2U}, CAN1_BASE, 0U, {true, kPortC, 12U, kSwitch}},
+    {"stm32f746", KVR_STM32_F7, 1024U, 216000000U, kUsart3, kPortC, 13U, true, true, s::CAN_FILTER_BANKS_DUAL, {},
+     CAN1_BASE, 0U, kOtg},
+    {"stm32f303", KVR_STM32_F3, 256U, 72000000U, kNoUsart, kPortA, 0U, true, false, s::CAN_FILTER_BANKS_SINGLE, {},
+     CAN1_BASE, 0U, {true, kPortA, 12U, kFixed}},
     {"olimex_stm32h103", KVR_STM32_F1, 128U, 72000000U, kNoUsart, kPortA, 0U, false, false, s::CAN_FILTER_BANKS_SINGLE,
-     0U, {true, kPortC, 11U, kSwitch}},
+     {}, CAN1_BASE, 0U, {true, kPortC, 11U, kSwitch}},
 };
+
+// The user LED of each board, the one its demo program blinks: recorded with --record.
+struct Stm32Led {
+  const char *name;
+  kvr_int32u port;  // 0 = A
+  unsigned pin;
+};
+
+const Stm32Led kLeds[] = {
+    {"stm32f091", kPortA, 5U},          {"stm32f051", kPortC, 9U},         {"nucleo_stm32f103rb", kPortA, 5U},
+    {"olimex_stm32p103", kPortC, 12U},  {"stm32f207", kPortF, 8U},         {"stm32l476", kPortA, 5U},
+    {"nucleo_stm32f303k8", kPortB, 3U}, {"stm32g071", kPortA, 5U},         {"olimex_stm32e407", kPortC, 13U},
+    {"olimex_stm32p405", kPortC, 12U},  {"olimexino_stm32", kPortA, 5U},   {"stm32f746", kPortB, 7U},
+    {"olimex_stm32h103", kPortC, 12U},
+};
+
+const Stm32Led *LedOf(const std::string &name)
+{
+  for (const Stm32Led &l : kLeds) {
+    if (name == l.name) return &l;
+  }
+  return nullptr;
+}
 
 const Stm32Facts &FactsOf(const std::string &name)
 {
@@ -168,8 +211,8 @@ struct Syscfg : host::Device {
 class Stm32Chip : public Chip {
  public:
   Stm32Chip(const Stm32Facts &facts, const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
-            const CoreHooks &hooks)
-      : facts_(facts), opt_(opt), flash_(flash), link_(link), hooks_(hooks)
+            const CoreHooks &hooks, std::unique_ptr<host::SdCardModel> card)
+      : facts_(facts), opt_(opt), flash_(flash), link_(link), hooks_(hooks), card_(std::move(card))
   {
     Build();
   }
@@ -185,12 +228,29 @@ class Stm32Chip : public Chip {
     for (kvr_int32u n = 0U; n < ports_.size(); ++n) d.push_back({gpio_base_ + 0x400U * n, 0x400U, ports_[n].get(), "GPIO"});
     if (facts_.usart != kNoUsart) d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
     if (facts_.can) can_.AddDevices(&d);
+    if (facts_.card.bus == Stm32CardSlot::kSpi) d.push_back({facts_.card.spi, 0x400U, &spi_, "SPI"});
+    if (facts_.card.bus == Stm32CardSlot::kSdio) d.push_back({s::SDIO_BASE, 0x400U, &sdio_, "SDIO"});
     if (usb_) usb_->AddDevices(&d);
-    if (facts_.card_spi != 0U) d.push_back({facts_.card_spi, 0x400U, &spi_, "SPI"});
     return d;
   }
 
   kvr_int32u ClockHz() override { return facts_.clock_hz; }
+
+  // F0 (no VTOR): its bootloader puts the program's table into RAM and maps RAM at 0.
+  kvr_addr AddressZero(kvr_addr flash_base) override
+  {
+    const bool sram = (syscfg_.first & s::SYSCFG_CFGR1_MEM_MODE) == s::SYSCFG_CFGR1_MEM_MODE_SRAM;
+    return (facts_.family == KVR_STM32_F0 && sram) ? kSram : flash_base;
+  }
+
+  std::string Summary() override
+  {
+    if (led_ == nullptr) return "";
+    char text[96];
+    std::snprintf(text, sizeof text, "LED P%c%u: %d changes, now %s", 'A' + static_cast<int>(led_->port), led_->pin,
+                  led_changes_, led_level_ ? "high" : "low");
+    return text;
+  }
 
   bool FlashTakesStores() const override { return true; }
   void FlashStore(kvr_addr addr, kvr_int32u value, unsigned size) override
@@ -207,23 +267,22 @@ class Stm32Chip : public Chip {
     fc_->Reset();
     rcc_->Reset();
     *pwr_ = host::stm32::PwrModel(facts_.family);
-    syscfg_.first = 0U;
     for (auto &p : ports_) {
       const auto outside = p->outside;
       p->Reset();
       p->outside = outside;
     }
-    auto rx = std::move(usart_.rx);
-    auto in = usart_.line_in;
-    auto out = usart_.line_out;
-    usart_ = host::stm32::UsartRegs{};
-    usart_.layout = OldUsart(facts_.family) ? &s::USART_LAYOUT_SR : &s::USART_LAYOUT_ISR;
-    usart_.rx = std::move(rx);
-    usart_.line_in = in;
-    usart_.line_out = out;
-    spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
-    can_.Reset();
+    for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, CAN2_BASE, CardResetBase()}) ResetModelAt(base);
     if (usb_) usb_->Reset();
+    if (led_ != nullptr) LedShows(ports_[led_->port]->Level(led_->pin));  // its pin is an input again
+  }
+
+  // Misuse of the card interface the chip or the card would not survive ends the run.
+  std::string Misuse() override
+  {
+    if (!spi_.faults.empty()) return "SPI: " + spi_.faults.front();
+    if (!sdio_.faults.empty()) return "SDIO: " + sdio_.faults.front();
+    return "";
   }
 
   // What the run's options ask of the CAN controller and the trace; false with a message.
@@ -254,7 +313,8 @@ class Stm32Chip : public Chip {
   static std::string Serves(const Stm32Facts &f)
   {
     return std::string("--flash, ") + (f.usart != kNoUsart ? "--rs232, " : "") + (f.can ? "--can, " : "") +
-           (f.usb.on ? "--usb, " : "") + "--button and --cut-after";
+           (f.card.bus != Stm32CardSlot::kNone ? "--sd, " : "") + (f.usb.on ? "--usb, " : "") +
+           "--button and --cut-after";
   }
 
   void Poll() override
@@ -278,6 +338,72 @@ class Stm32Chip : public Chip {
     }
   };
 
+  // The APB model at `base` back to its reset values (the line behind a USART stays).
+  void ResetModelAt(kvr_addr base)
+  {
+    if (base == s::SYSCFG_BASE_LOW) syscfg_.first = 0U;
+    if (base == facts_.usart) {
+      auto rx = std::move(usart_.rx);
+      auto in = usart_.line_in;
+      auto out = usart_.line_out;
+      usart_ = host::stm32::UsartRegs{};
+      usart_.layout = OldUsart(facts_.family) ? &s::USART_LAYOUT_SR : &s::USART_LAYOUT_ISR;
+      usart_.rx = std::move(rx);
+      usart_.line_in = in;
+      usart_.line_out = out;
+    }
+    if (base == CardResetBase() && base != 0U) {
+      spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
+      WireCard();  // the card stays in its slot
+    }
+    if (base == CAN1_BASE || base == CAN2_BASE) can_.Reset(base);
+    if (usb_) usb_->ResetAt(base);
+  }
+
+  // A reset pulse of an APB bus (HAL_DeInit, before the bootloader starts the program): on
+  // APB1 and APB2 the peripherals sit in 1 KB slots from the bus's base in the order of their
+  // reset bits, so bit n of the bus's reset register resets the model at base + n * 0x400.
+  void BusReset(kvr_addr rstr, kvr_int32u bits)
+  {
+    const s::tRccLayout &l = rcc_->layout;
+    const bool apb2_second = facts_.family == KVR_STM32_F0 || facts_.family == KVR_STM32_G0;
+    const kvr_addr apb2 = l.rstr[apb2_second ? s::RCC_BUS_APB1_GRP2 : s::RCC_BUS_APB2_GRP1];
+    const kvr_addr bus = (rstr == l.rstr[s::RCC_BUS_APB1_GRP1]) ? kApb1 : (rstr == apb2) ? kApb2 : 0U;
+    if (bus == 0U) return;
+    for (unsigned n = 0U; n < 32U; ++n) {
+      if (((bits >> n) & 1U) != 0U) ResetModelAt(bus + 0x400U * n);
+    }
+  }
+
+  void LedShows(bool level)
+  {
+    if (level == led_level_) return;
+    led_level_ = level;
+    ++led_changes_;
+    if (hooks_.record) hooks_.record(level ? "led 1" : "led 0");
+  }
+
+  // The base of the card host model a reset pulse or a system reset returns to its reset state.
+  kvr_addr CardResetBase() const
+  {
+    switch (facts_.card.bus) {
+      case Stm32CardSlot::kSpi: return facts_.card.spi;
+      case Stm32CardSlot::kSdio: return s::SDIO_BASE;
+      default: return 0U;
+    }
+  }
+
+  // The card host models in their reset state, with the card (if any) behind them.
+  void WireCard()
+  {
+    if (facts_.card.bus == Stm32CardSlot::kSpi) {
+      host::stm32::ConnectSpiCard(spi_, card_.get(), *ports_[facts_.card.select_port], facts_.card.select_pin);
+    } else if (facts_.card.bus == Stm32CardSlot::kSdio) {
+      sdio_ = host::stm32::SdioModel(card_.get());
+      host::stm32::ClockSdioFrom(sdio_, *rcc_, facts_.hse_hz);
+    }
+  }
+
   // Code translated from flash the controller changed since `before` operations is stale.
   void Notify(std::size_t before)
   {
@@ -298,6 +424,7 @@ class Stm32Chip : public Chip {
     fc_ = std::make_unique<host::stm32::FlashController>(flash_, facts_.family, facts_.flash_kb);
     fc_->banks_swapped = [this] { return (syscfg_.first & s::SYSCFG_MEMRMP_FB_MODE) != 0U; };
     rcc_ = std::make_unique<host::stm32::RccModel>(host::stm32::RccLayoutOf(facts_.family));
+    rcc_->on_reset = [this](kvr_addr rstr, kvr_int32u bits) { BusReset(rstr, bits); };
     pwr_ = std::make_unique<host::stm32::PwrModel>(facts_.family);
     system_words_.word = FlashSizeWordOf(facts_.family) & 0xFFFU;
     system_words_.size_kb = facts_.flash_kb;
@@ -313,6 +440,14 @@ class Stm32Chip : public Chip {
       usart_.line_out = [this](kvr_int8u c) { link_->Write(c); };
     }
     flash_regs_.chip = this;
+    led_ = LedOf(facts_.name);
+    if (led_ != nullptr) {
+      led_level_ = ports_[led_->port]->Level(led_->pin);
+      ports_[led_->port]->on_change = [this](unsigned pin, bool level) {
+        if (pin == led_->pin) LedShows(level);
+      };
+    }
+    WireCard();
     if (facts_.usb.on) {
       const bool otg = facts_.family == KVR_STM32_F4 || facts_.family == KVR_STM32_F7;
       const UsbFacts usb = facts_.usb;
@@ -343,7 +478,12 @@ class Stm32Chip : public Chip {
   host::stm32::UsartRegs usart_;
   Stm32Can can_{facts_.can_banks, facts_.can_controller};
   std::FILE *trace_ = nullptr;  // --trace-uart: CAN frames and flash operations
+  const Stm32Led *led_ = nullptr;
+  bool led_level_ = false;
+  int led_changes_ = 0;
   host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
+  std::unique_ptr<host::SdCardModel> card_;              // none: the slot is empty
+  host::stm32::SdioModel sdio_{nullptr};
   std::unique_ptr<Stm32Usb> usb_;
 };
 
@@ -359,9 +499,14 @@ std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runne
                                 const CoreHooks &hooks, std::string *error)
 {
   const Stm32Facts &facts = FactsOf(opt.board);
+  std::unique_ptr<host::SdCardModel> card;
   if (!opt.sd.empty()) {
-    *error = "--sd: this board serves " + Stm32Chip::Serves(facts) + " only";
-    return nullptr;
+    if (facts.card.bus == Stm32CardSlot::kNone) {
+      *error = "--sd: this board serves " + Stm32Chip::Serves(facts) + " only";
+      return nullptr;
+    }
+    card = host::SdCardModel::Open(opt.sd, error);
+    if (card == nullptr) return nullptr;
   }
   if (link != nullptr && facts.usart == kNoUsart) {
     *error = "--rs232: this board has no UART; it serves " + Stm32Chip::Serves(facts) + " only";
@@ -371,7 +516,7 @@ std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runne
     *error = "--usb: this board has no USB device; it serves " + Stm32Chip::Serves(facts) + " only";
     return nullptr;
   }
-  auto chip = std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks);
+  auto chip = std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks, std::move(card));
   if (!chip->Attach(error)) return nullptr;
   if (facts.usb.on && !chip->ConnectUsb(error)) return nullptr;
   return chip;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,7 @@ class Emulator {
   void Pace();
   std::uint64_t InstructionsIn(kvr_addr addr, kvr_int32u size);
   void ClockChanged();
+  void Record(const std::string &event);
 
   const Board &board_;
   Options opt_;
@@ -96,6 +98,7 @@ class Emulator {
   kvr_addr user_entry_ = 0U;
   bool in_user_ = false;
   kvr_addr assert_addr_ = 0U;  // AssertFailure's address when the image's symbols are known
+  std::FILE *record_ = nullptr;  // --record
   std::vector<int> active_;    // exceptions being handled, innermost last
   std::vector<bool> saved_psp_;
   std::map<kvr_addr, int> unowned_;

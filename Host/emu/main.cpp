@@ -49,6 +49,12 @@ void Usage(std::FILE *out)
                "                        of every CAN frame the controller takes from or sends on the\n"
                "                        bus, 'canrx|cantx CYCLE ID DATA' (STM32; ID in hex, bit 31 set\n"
                "                        for a 29-bit one; DATA the bytes in hex, '-' for none)\n"
+               "  --record FILE         each change of the board's LED, each start of the user\n"
+               "                        program and each system reset, in microseconds of emulated\n"
+               "                        time: 'US led 0|1', 'US start 0x<entry>', 'US reset'\n"
+               "  --start-at ADDR       resets take the stack pointer and entry from the vector\n"
+               "                        table at ADDR instead of address 0 (a program without its\n"
+               "                        bootloader)\n"
                "  --help                this text\n"
                "One instruction counts as one clock cycle at the board's system clock.\n"
                "Output and exit status: 'user program started at 0x<entry>' and 0 when the\n"
@@ -57,12 +63,12 @@ void Usage(std::FILE *out)
                "the instructions executed go to standard error.\n");
 }
 
-bool ParseCount(const char *text, std::uint64_t *value)
+bool ParseCount(const char *text, std::uint64_t *value, int base = 10)
 {
   if (text == nullptr || *text < '0' || *text > '9') return false;
   char *end = nullptr;
   errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 10);
+  const unsigned long long v = std::strtoull(text, &end, base);
   if (errno != 0 || *end != '\0') return false;
   *value = v;
   return true;
@@ -125,6 +131,14 @@ int main(int argc, char **argv)
       ok = ParseCount(value, &opt.run_for_ms);
       opt.has_run_for = ok;
       ++i;
+    } else if (a == "--record") {
+      ok = need(&opt.record);
+    } else if (a == "--start-at") {
+      std::uint64_t v = 0U;
+      ok = ParseCount(value, &v, 0) && v <= 0xFFFFFFFCU && (v % 4U) == 0U;
+      opt.start_at = static_cast<kvr_addr>(v);
+      opt.has_start_at = ok;
+      ++i;
     } else if (a == "--run-user") {
       opt.run_user = true;
     } else if (a == "--unpaced") {
@@ -141,6 +155,9 @@ int main(int argc, char **argv)
   if (!opt.usb_descriptors.empty() && opt.usb.empty()) return Bad("--usb-descriptors needs --usb");
 
   host::NorFlash flash(board->flash, "flash");
+  if (opt.has_start_at && (opt.start_at < flash.Base() || opt.start_at - flash.Base() + 8U > flash.Size())) {
+    return Bad("--start-at: the vector table must lie in the flash");
+  }
   std::string error;
   if (!opt.flash.empty() && !flash.AttachFile(opt.flash, &error)) return Bad(error);
   std::map<std::string, kvr_addr> symbols;

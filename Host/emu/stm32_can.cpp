@@ -38,14 +38,19 @@ void Stm32Can::AddDevices(std::vector<host::DeviceMapping> *d)
 
 void Stm32Can::Reset()
 {
-  for (std::size_t n = 0U; n < regs_.size(); ++n) {
-    regs_[n] = host::stm32::BxCanRegs{};
-    regs_[n].base = n == 0U ? CAN1_BASE : CAN2_BASE;
-    regs_[n].filters = &regs_[0];
-    regs_[n].filter_banks = filter_banks_;
-  }
-  if (link_ == nullptr) return;
-  host::stm32::BxCanRegs &c = regs_[used_];
+  Reset(CAN1_BASE);
+  Reset(CAN2_BASE);
+}
+
+void Stm32Can::Reset(kvr_addr base)
+{
+  const std::size_t n = base == CAN2_BASE ? 1U : 0U;
+  host::stm32::BxCanRegs &c = regs_[n];
+  c = host::stm32::BxCanRegs{};
+  c.base = base;
+  c.filters = &regs_[0];  // CAN1's, which also serve CAN2
+  c.filter_banks = filter_banks_;
+  if (n != used_ || link_ == nullptr) return;
   host::stm32::ConnectBxCan(c, link_.get());
   if (trace_ == nullptr) return;
   c.bus_in = [this, in = c.bus_in](host::CanUdpFrame *f) {

@@ -30,8 +30,10 @@ class Stm32Can {
   // cycle `cycles` gives: "canrx|cantx CYCLE ID DATA".
   void Trace(std::FILE *trace, std::function<std::uint64_t()> cycles);
   void AddDevices(std::vector<host::DeviceMapping> *d);
-  // Registers back to reset values; the channel stays.
+  // Registers of both controllers, or of the one at `base` (a bus reset), back to reset
+  // values; the channel stays.
   void Reset();
+  void Reset(kvr_addr base);
 
  private:
   void Record(const char *kind, const host::CanUdpFrame &f);

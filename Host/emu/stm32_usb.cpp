@@ -141,6 +141,11 @@ void Stm32Usb::Reset()
   if (otg_) otg_->Reset();
 }
 
+void Stm32Usb::ResetAt(kvr_addr base)
+{
+  if (fs_ && base == ::stm32::usbfs::USB_REG_BASE) fs_->Reset();
+}
+
 void Stm32Usb::Poll()
 {
   if (fs_) fs_->pullup = attached_();

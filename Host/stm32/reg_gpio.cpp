@@ -96,6 +96,17 @@ kvr_int32u GpioModel::Read(kvr_addr offset)
 
 void GpioModel::Write(kvr_addr offset, kvr_int32u value)
 {
+  const kvr_int32u before = on_change ? Idr() : 0U;
+  WriteReg(offset, value);
+  if (!on_change) return;
+  const kvr_int32u changed = before ^ Idr();
+  for (unsigned pin = 0U; pin < 16U; ++pin) {
+    if (((changed >> pin) & 1U) != 0U) on_change(pin, Level(pin));
+  }
+}
+
+void GpioModel::WriteReg(kvr_addr offset, kvr_int32u value)
+{
   kvr_int32u &odr = regs[(layout.f1_design ? f1::ODR : g::ODR) / 4U];
   if (offset == (layout.f1_design ? f1::BSRR : g::BSRR)) {
     // Set wins over reset for the same pin.

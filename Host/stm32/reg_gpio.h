@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "device.h"
 #include "kvr_lib_types.h"
@@ -30,6 +31,8 @@ class GpioModel : public host::Device {
   kvr_int32u Alternate(unsigned pin) const;
   bool Level(unsigned pin) const;       // what the pin shows: its output level, or its input
   std::array<int, 16> outside{};        // level an outside circuit drives (-1: none)
+  // Called after a register write changed what pins show (the emulator's LED record).
+  std::function<void(unsigned pin, bool level)> on_change;
 
   const ::stm32::tGpioLayout &layout;
   kvr_int32u port;
@@ -37,6 +40,7 @@ class GpioModel : public host::Device {
 
  private:
   kvr_int32u Idr() const;
+  void WriteReg(kvr_addr offset, kvr_int32u value);
 };
 
 }  // namespace host::stm32
