@@ -50,11 +50,6 @@ class PageDevice : public host::Device {
     std::size_t index;  // in the chip's device list
   };
   explicit PageDevice(std::vector<Part> parts) : parts_(std::move(parts)) {}
-  // After a system reset: the chip's models as its list now gives them.
-  void Refresh(const std::vector<host::DeviceMapping> &chip)
-  {
-    for (Part &p : parts_) p.device = chip[p.index].device;
-  }
   kvr_int32u Read(kvr_addr offset) override
   {
     const Part *p = At(offset);
@@ -67,6 +62,11 @@ class PageDevice : public host::Device {
   void Tick(std::uint64_t cycles) override
   {
     for (const Part &p : parts_) p.device->Tick(cycles);
+  }
+  // The chip's models after a system reset.
+  void Refresh(const std::vector<host::DeviceMapping> &devices)
+  {
+    for (Part &p : parts_) p.device = devices[p.index].device;
   }
 
  private:
@@ -167,6 +167,7 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
       return false;
     }
   }
+  hooks.emulated_ns = [this] { return static_cast<std::uint64_t>(EmulatedSeconds() * 1e9); };
   chip_ = board_.make_chip(opt_, flash_, link, hooks, error);
   if (!chip_) return false;
 
@@ -200,18 +201,21 @@ void Emulator::MapBus()
     uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(FlashWriteHook), this, flash_.Base(),
                 flash_.Base() + flash_.Size() - 1U);
   }
-  // Chips whose flash lies elsewhere boot from an alias of it at address 0.
-  if (flash_.Base() != 0U) uc_mem_map_ptr(uc_, 0U, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  // Chips whose flash lies elsewhere boot from an alias of it (at address 0 on most).
+  if (flash_.Base() != board_.boot_address) {
+    uc_mem_map_ptr(uc_, board_.boot_address, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  }
   uc_mem_map_ptr(uc_, board_.ram_base, board_.ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_.data());
 
-  // Each mapping with its index in the chip's list (SIZE_MAX: a page device of the core).
-  std::vector<std::pair<host::DeviceMapping, std::size_t>> devices;
+  const std::vector<host::DeviceMapping> models = chip_->Devices();
+  std::vector<host::DeviceMapping> devices;
+  std::vector<std::size_t> indices;  // of each in the chip's list; SIZE_MAX: a page device
   std::map<kvr_addr, std::vector<std::size_t>> shared;  // page: the smaller models in it
-  const std::vector<host::DeviceMapping> chip = chip_->Devices();
-  for (std::size_t i = 0; i < chip.size(); ++i) {
-    const host::DeviceMapping &d = chip[i];
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    const host::DeviceMapping &d = models[i];
     if (d.base % kPage == 0U && d.size >= kPage) {
-      devices.emplace_back(d, i);
+      devices.push_back(d);
+      indices.push_back(i);
     } else {
       shared[d.base & ~(kPage - 1U)].push_back(i);
     }
@@ -220,11 +224,13 @@ void Emulator::MapBus()
     std::vector<PageDevice::Part> in_page;
     std::string names;
     for (std::size_t i : parts) {
-      in_page.push_back({chip[i].base - page, chip[i].size, chip[i].device, i});
-      names += (names.empty() ? "" : "/") + chip[i].name;
+      const host::DeviceMapping &d = models[i];
+      in_page.push_back({d.base - page, d.size, d.device, i});
+      names += (names.empty() ? "" : "/") + d.name;
     }
     page_devices_.push_back(std::make_unique<PageDevice>(std::move(in_page)));
-    devices.emplace_back(host::DeviceMapping{page, kPage, page_devices_.back().get(), names}, SIZE_MAX);
+    devices.push_back({page, kPage, page_devices_.back().get(), names});
+    indices.push_back(SIZE_MAX);
   }
   std::vector<std::pair<kvr_addr, kvr_int32u>> owned;
   auto add = [this, &owned](host::Device *d, std::size_t index, kvr_addr base, kvr_int32u size, const std::string &name) {
@@ -234,7 +240,9 @@ void Emulator::MapBus()
     uc_mmio_map(uc_, base, mapped, MmioRead, m, MmioWrite, m);
     owned.emplace_back(base, mapped);
   };
-  for (const auto &[d, index] : devices) add(d.device, index, d.base, d.size, d.name);
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    add(devices[i].device, indices[i], devices[i].base, devices[i].size, devices[i].name);
+  }
   add(&scs_, SIZE_MAX, kScsBase, kScsSize, "system control space");
   // What no model owns in the peripheral and private peripheral spaces reads 0 and is
   // recorded: each run of free pages is one mapping (Unicorn's cost grows with their number).
@@ -287,10 +295,11 @@ void Emulator::WriteWord(kvr_addr addr, kvr_int32u value)
 
 void Emulator::ResetCpu()
 {
-  // The vector table at address 0 (the flash or its alias), or where --start-at puts it:
-  // stack pointer, reset handler.
-  const kvr_addr table = opt_.has_start_at ? opt_.start_at : 0U;
+  // The vector table at the boot address (the flash or its alias), or where --start-at puts
+  // it: stack pointer, reset handler.
+  const kvr_addr table = opt_.has_start_at ? opt_.start_at : board_.boot_address;
   const kvr_int32u sp = ReadWord(table), pc = ReadWord(table + 4U);
+  scs_.vtor = board_.boot_address;
   for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) SetReg(r, 0U);
   SetReg(UC_ARM_REG_PRIMASK, 0U);
   SetReg(UC_ARM_REG_CONTROL, 0U);
@@ -635,11 +644,11 @@ Outcome Emulator::Run()
         Record("reset");
         chip_->SystemReset();
         {
-          const std::vector<host::DeviceMapping> devices = chip_->Devices();
+          const std::vector<host::DeviceMapping> models = chip_->Devices();
           for (auto &m : mmio_) {
-            if (m->index != SIZE_MAX) m->device = devices[m->index].device;
+            if (m->index != SIZE_MAX) m->device = models[m->index].device;
           }
-          for (auto &page : page_devices_) static_cast<PageDevice *>(page.get())->Refresh(devices);
+          for (auto &p : page_devices_) static_cast<PageDevice *>(p.get())->Refresh(models);
         }
         scs_.Reset();
         uc_ctl_flush_tlb(uc_);  // drops every translated block

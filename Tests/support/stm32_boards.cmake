@@ -20,6 +20,16 @@ set(KVR_STM32_BOARDS
   "stm32f746          ARMCM7_STM32F7  1024 216000  -                   0x1C8  0x08008000 0x080FFFFF"
   "stm32f767          ARMCM7_STM32F7  2048 216000  -                   0x1F8  0x08008000 0x081FFFFF")
 
+# kvr_stm32_board_row(<board> <out>): the board's row of KVR_STM32_BOARDS as a list.
+function(kvr_stm32_board_row board out)
+  foreach(row IN LISTS KVR_STM32_BOARDS)
+    if(row MATCHES "^${board} ")
+      string(REGEX REPLACE " +" ";" f "${row}")
+    endif()
+  endforeach()
+  set(${out} ${f} PARENT_SCOPE)
+endfunction()
+
 # kvr_stm32_board_test(<test name> <board row> SOURCES ... [LIBS ...])
 # A test executable built with that board's configuration, its port and the simulated chip.
 # The test sees the board's facts as KVR_BOARD_* macros.
