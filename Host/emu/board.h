@@ -71,6 +71,9 @@ class Chip {
   virtual kvr_addr AddressZero(kvr_addr flash_base) { return flash_base; }
   // Called between slices of execution: exchange with the host (terminal, files).
   virtual void Poll() {}
+  // Empty, or misuse a peripheral model recorded that the chip or what it drives would not
+  // survive (a card clocked too fast): checked between slices, it ends the run as a fault.
+  virtual std::string Misuse() { return ""; }
   // What the run recorded, for the summary on standard error (LED changes, ...).
   virtual std::string Summary() { return ""; }
 };

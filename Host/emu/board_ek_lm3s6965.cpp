@@ -28,14 +28,9 @@ class Lm3s6965Chip : public Chip {
   bool AttachCard(std::string *error)
   {
     if (opt_.sd.empty()) return true;
-    try {
-      card_ = std::make_unique<host::SdCardModel>(host::SdCardModel::FromFile(opt_.sd));
-    } catch (const std::exception &e) {
-      *error = e.what();
-      return false;
-    }
+    card_ = host::SdCardModel::Open(opt_.sd, error);
     p_->ssi0.card = card_.get();
-    return true;
+    return card_ != nullptr;
   }
   bool OpenTrace(std::string *error)
   {

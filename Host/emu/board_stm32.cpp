@@ -2,7 +2,8 @@
 // the chip's flash behind it, RCC, PWR, GPIO ports A to F, the board's USART on the run's
 // pseudo-terminal, the bxCAN controllers with the bootloader's on the run's UDP CAN channel,
 // the family's USB controller with the host on --usb) chosen by the board's family at run
-// time, with the push-button on its pin. The emulated clock is the board's system clock.
+// time, with the push-button on its pin and the SD card slot (--sd) on the board's SPI or
+// SDIO. The emulated clock is the board's system clock.
 #include <unicorn/unicorn.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "board.h"
 #include "../stm32/reg_flash.h"
 #include "../stm32/reg_gpio.h"
+#include "card_slot.h"
 #include "reg_rcc.h"
 #include "reg_spi.h"
 #include "reg_usart.h"
@@ -22,6 +24,7 @@
 #include "stm32_flash_regs.h"
 #include "stm32_hal_can.h"
 #include "stm32_pwr_regs.h"
+#include "stm32_sdio_regs.h"
 #include "stm32_sim.h"
 #include "stm32_syscfg_regs.h"
 #include "stm32_usb.h"
@@ -30,6 +33,15 @@ namespace emu {
 namespace {
 
 namespace s = ::stm32;
+
+// The board's SD card slot: on an SPI with a card-select pin (low = selected), or behind the
+// SDIO card host.
+struct Stm32CardSlot {
+  enum Bus : kvr_int8u { kNone, kSpi, kSdio } bus = kNone;
+  kvr_addr spi = 0U;
+  kvr_int32u select_port = 0U;  // 0 = A
+  unsigned select_pin = 0U;
+};
 
 // A USB board's device and how its D+ pull-up shows it to the host: a switch on a pin that
 // attaches while driven low, or a fixed pull-up that the pin detaches by driving D+ low
@@ -53,16 +65,18 @@ struct Stm32Facts {
   bool stay_when_high;     // the level that keeps the bootloader
   bool can;                // bxCAN controllers: CAN1, and CAN2 with 28 filter banks
   kvr_int32u can_banks = s::CAN_FILTER_BANKS_SINGLE;
-  kvr_addr card_spi = 0U;  // the SD card slot's SPI (0: none); the slot is empty
-  UsbFacts usb = {};
+  Stm32CardSlot card{};                 // where --sd puts the card (an empty slot without it)
   kvr_addr can_controller = CAN1_BASE;  // the bootloader's CAN controller
+  kvr_int32u hse_hz = 0U;               // the crystal, for the clocks derived from the PLL (SDIO)
+  UsbFacts usb = {};                    // the USB device (none: off)
 };
 
 constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U;
 constexpr kvr_addr kSpi2 = 0x40003800U, kSpi3 = 0x40003C00U;
-constexpr kvr_int32u kPortA = 0U, kPortB = 1U, kPortC = 2U, kPortF = 5U;
+constexpr kvr_int32u kPortA = 0U, kPortB = 1U, kPortC = 2U, kPortD = 3U, kPortF = 5U;
 constexpr kvr_addr kSram = 0x20000000U;
 constexpr kvr_addr kApb1 = 0x40000000U, kApb2 = 0x40010000U;
+constexpr Stm32CardSlot kSdio{Stm32CardSlot::kSdio};
 constexpr kvr_addr kNoUsart = 0U;
 constexpr UsbFacts kOtg = {true};
 constexpr bool kSwitch = true, kFixed = false;
@@ -72,25 +86,26 @@ const Stm32Facts kFacts[] = {
     {"stm32f051", KVR_STM32_F0, 64U, 48000000U, kUsart2, kPortA, 0U, true, false},
     {"nucleo_stm32f103rb", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortC, 13U, false, false},
     {"olimex_stm32p103", KVR_STM32_F1, 128U, 72000000U, kUsart2, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_SINGLE,
-     kSpi2},
-    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL, kSpi3},
+     {Stm32CardSlot::kSpi, kSpi2, kPortB, 12U}},
+    {"stm32f207", KVR_STM32_F2, 512U, 120000000U, kUsart3, kPortC, 13U, false, true, s::CAN_FILTER_BANKS_DUAL,
+     {Stm32CardSlot::kSpi, kSpi3, kPortD, 2U}},
     {"stm32l476", KVR_STM32_L4, 1024U, 80000000U, kUsart2, kPortC, 13U, false, true},
     {"stm32g071", KVR_STM32_G0, 128U, 64000000U, kUsart2, kPortC, 13U, false, false},
-    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL, 0U,
-     {}, CAN2_BASE},
+    {"olimex_stm32e407", KVR_STM32_F4, 1024U, 168000000U, kUsart6, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL,
+     kSdio, CAN2_BASE, 12000000U},
     // No bootloader of its own and no push-button (PA0 is left alone): its program runs alone.
     {"nucleo_stm32f303k8", KVR_STM32_F3, 64U, 64000000U, kUsart2, kPortA, 0U, false, true},
     // The USB boards.
     {"olimex_stm32p405", KVR_STM32_F4, 1024U, 168000000U, kUsart2, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL,
-     kSpi2, kOtg},
+     {Stm32CardSlot::kSpi, kSpi2, kPortB, 12U}, CAN1_BASE, 0U, kOtg},
     {"olimexino_stm32", KVR_STM32_F1, 128U, 72000000U, kNoUsart, kPortC, 9U, false, false, s::CAN_FILTER_BANKS_SINGLE,
-     kSpi2, {true, kPortC, 12U, kSwitch}},
-    {"stm32f746", KVR_STM32_F7, 1024U, 216000000U, kUsart3, kPortC, 13U, true, true, s::CAN_FILTER_BANKS_DUAL, 0U,
-     kOtg},
-    {"stm32f303", KVR_STM32_F3, 256U, 72000000U, kNoUsart, kPortA, 0U, true, false, s::CAN_FILTER_BANKS_SINGLE, 0U,
-     {true, kPortA, 12U, kFixed}},
+     {Stm32CardSlot::kSpi, kSpi2, kPortD, 2U}, CAN1_BASE, 0U, {true, kPortC, 12U, kSwitch}},
+    {"stm32f746", KVR_STM32_F7, 1024U, 216000000U, kUsart3, kPortC, 13U, true, true, s::CAN_FILTER_BANKS_DUAL, {},
+     CAN1_BASE, 0U, kOtg},
+    {"stm32f303", KVR_STM32_F3, 256U, 72000000U, kNoUsart, kPortA, 0U, true, false, s::CAN_FILTER_BANKS_SINGLE, {},
+     CAN1_BASE, 0U, {true, kPortA, 12U, kFixed}},
     {"olimex_stm32h103", KVR_STM32_F1, 128U, 72000000U, kNoUsart, kPortA, 0U, false, false, s::CAN_FILTER_BANKS_SINGLE,
-     0U, {true, kPortC, 11U, kSwitch}},
+     {}, CAN1_BASE, 0U, {true, kPortC, 11U, kSwitch}},
 };
 
 // The user LED of each board, the one its demo program blinks: recorded with --record.
@@ -196,8 +211,8 @@ struct Syscfg : host::Device {
 class Stm32Chip : public Chip {
  public:
   Stm32Chip(const Stm32Facts &facts, const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
-            const CoreHooks &hooks)
-      : facts_(facts), opt_(opt), flash_(flash), link_(link), hooks_(hooks)
+            const CoreHooks &hooks, std::unique_ptr<host::SdCardModel> card)
+      : facts_(facts), opt_(opt), flash_(flash), link_(link), hooks_(hooks), card_(std::move(card))
   {
     Build();
   }
@@ -213,8 +228,9 @@ class Stm32Chip : public Chip {
     for (kvr_int32u n = 0U; n < ports_.size(); ++n) d.push_back({gpio_base_ + 0x400U * n, 0x400U, ports_[n].get(), "GPIO"});
     if (facts_.usart != kNoUsart) d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
     if (facts_.can) can_.AddDevices(&d);
+    if (facts_.card.bus == Stm32CardSlot::kSpi) d.push_back({facts_.card.spi, 0x400U, &spi_, "SPI"});
+    if (facts_.card.bus == Stm32CardSlot::kSdio) d.push_back({s::SDIO_BASE, 0x400U, &sdio_, "SDIO"});
     if (usb_) usb_->AddDevices(&d);
-    if (facts_.card_spi != 0U) d.push_back({facts_.card_spi, 0x400U, &spi_, "SPI"});
     return d;
   }
 
@@ -256,9 +272,17 @@ class Stm32Chip : public Chip {
       p->Reset();
       p->outside = outside;
     }
-    for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, CAN2_BASE, facts_.card_spi}) ResetModelAt(base);
+    for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, CAN2_BASE, CardResetBase()}) ResetModelAt(base);
     if (usb_) usb_->Reset();
     if (led_ != nullptr) LedShows(ports_[led_->port]->Level(led_->pin));  // its pin is an input again
+  }
+
+  // Misuse of the card interface the chip or the card would not survive ends the run.
+  std::string Misuse() override
+  {
+    if (!spi_.faults.empty()) return "SPI: " + spi_.faults.front();
+    if (!sdio_.faults.empty()) return "SDIO: " + sdio_.faults.front();
+    return "";
   }
 
   // What the run's options ask of the CAN controller and the trace; false with a message.
@@ -289,7 +313,8 @@ class Stm32Chip : public Chip {
   static std::string Serves(const Stm32Facts &f)
   {
     return std::string("--flash, ") + (f.usart != kNoUsart ? "--rs232, " : "") + (f.can ? "--can, " : "") +
-           (f.usb.on ? "--usb, " : "") + "--button and --cut-after";
+           (f.card.bus != Stm32CardSlot::kNone ? "--sd, " : "") + (f.usb.on ? "--usb, " : "") +
+           "--button and --cut-after";
   }
 
   void Poll() override
@@ -327,8 +352,12 @@ class Stm32Chip : public Chip {
       usart_.line_in = in;
       usart_.line_out = out;
     }
-    if (base == facts_.card_spi && base != 0U) spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
+    if (base == CardResetBase() && base != 0U) {
+      spi_ = host::stm32::SpiModel(!OldUsart(facts_.family));
+      WireCard();  // the card stays in its slot
+    }
     if (base == CAN1_BASE || base == CAN2_BASE) can_.Reset(base);
+    if (usb_) usb_->ResetAt(base);
   }
 
   // A reset pulse of an APB bus (HAL_DeInit, before the bootloader starts the program): on
@@ -352,6 +381,27 @@ class Stm32Chip : public Chip {
     led_level_ = level;
     ++led_changes_;
     if (hooks_.record) hooks_.record(level ? "led 1" : "led 0");
+  }
+
+  // The base of the card host model a reset pulse or a system reset returns to its reset state.
+  kvr_addr CardResetBase() const
+  {
+    switch (facts_.card.bus) {
+      case Stm32CardSlot::kSpi: return facts_.card.spi;
+      case Stm32CardSlot::kSdio: return s::SDIO_BASE;
+      default: return 0U;
+    }
+  }
+
+  // The card host models in their reset state, with the card (if any) behind them.
+  void WireCard()
+  {
+    if (facts_.card.bus == Stm32CardSlot::kSpi) {
+      host::stm32::ConnectSpiCard(spi_, card_.get(), *ports_[facts_.card.select_port], facts_.card.select_pin);
+    } else if (facts_.card.bus == Stm32CardSlot::kSdio) {
+      sdio_ = host::stm32::SdioModel(card_.get());
+      host::stm32::ClockSdioFrom(sdio_, *rcc_, facts_.hse_hz);
+    }
   }
 
   // Code translated from flash the controller changed since `before` operations is stale.
@@ -397,6 +447,7 @@ class Stm32Chip : public Chip {
         if (pin == led_->pin) LedShows(level);
       };
     }
+    WireCard();
     if (facts_.usb.on) {
       const bool otg = facts_.family == KVR_STM32_F4 || facts_.family == KVR_STM32_F7;
       const UsbFacts usb = facts_.usb;
@@ -431,6 +482,8 @@ class Stm32Chip : public Chip {
   bool led_level_ = false;
   int led_changes_ = 0;
   host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
+  std::unique_ptr<host::SdCardModel> card_;              // none: the slot is empty
+  host::stm32::SdioModel sdio_{nullptr};
   std::unique_ptr<Stm32Usb> usb_;
 };
 
@@ -446,9 +499,14 @@ std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runne
                                 const CoreHooks &hooks, std::string *error)
 {
   const Stm32Facts &facts = FactsOf(opt.board);
+  std::unique_ptr<host::SdCardModel> card;
   if (!opt.sd.empty()) {
-    *error = "--sd: this board serves " + Stm32Chip::Serves(facts) + " only";
-    return nullptr;
+    if (facts.card.bus == Stm32CardSlot::kNone) {
+      *error = "--sd: this board serves " + Stm32Chip::Serves(facts) + " only";
+      return nullptr;
+    }
+    card = host::SdCardModel::Open(opt.sd, error);
+    if (card == nullptr) return nullptr;
   }
   if (link != nullptr && facts.usart == kNoUsart) {
     *error = "--rs232: this board has no UART; it serves " + Stm32Chip::Serves(facts) + " only";
@@ -458,7 +516,7 @@ std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runne
     *error = "--usb: this board has no USB device; it serves " + Stm32Chip::Serves(facts) + " only";
     return nullptr;
   }
-  auto chip = std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks);
+  auto chip = std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks, std::move(card));
   if (!chip->Attach(error)) return nullptr;
   if (facts.usb.on && !chip->ConnectUsb(error)) return nullptr;
   return chip;

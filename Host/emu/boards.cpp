@@ -11,6 +11,7 @@ std::unique_ptr<Chip> MakeStm32(const Options &, host::NorFlash &, runner::PtyLi
 host::NorFlash::Geometry Stm32Flash(const char *board);
 
 constexpr const char *kStm32Options = "--flash, --rs232, --can (CAN boards), --button, --cut-after";
+constexpr const char *kStm32SdOptions = "--flash, --rs232, --can (CAN boards), --sd, --button, --cut-after";
 constexpr const char *kStm32UsbUartOptions = "--flash, --rs232, --can, --usb, --button, --cut-after";
 constexpr const char *kStm32UsbOptions = "--flash, --usb, --button, --cut-after";
 // Cortex-M7 STM32s boot from their flash's alias on the instruction TCM interface.
@@ -30,8 +31,8 @@ const std::vector<Board> &Boards()
       {"nucleo_stm32f103rb", UC_CPU_ARM_CORTEX_M3, Stm32Flash("nucleo_stm32f103rb"), 0x20000000U, 0x5000U, 0x08002000U,
        kStm32Options, MakeStm32},
       {"olimex_stm32p103", UC_CPU_ARM_CORTEX_M3, Stm32Flash("olimex_stm32p103"), 0x20000000U, 0x5000U, 0x08006000U,
-       kStm32Options, MakeStm32},
-      {"stm32f207", UC_CPU_ARM_CORTEX_M3, Stm32Flash("stm32f207"), 0x20000000U, 0x20000U, 0x08008000U, kStm32Options,
+       kStm32SdOptions, MakeStm32},
+      {"stm32f207", UC_CPU_ARM_CORTEX_M3, Stm32Flash("stm32f207"), 0x20000000U, 0x20000U, 0x08008000U, kStm32SdOptions,
        MakeStm32},
       {"stm32l476", UC_CPU_ARM_CORTEX_M4, Stm32Flash("stm32l476"), 0x20000000U, 0x18000U, 0x08002800U, kStm32Options,
        MakeStm32},
@@ -39,6 +40,9 @@ const std::vector<Board> &Boards()
       {"stm32g071", UC_CPU_ARM_CORTEX_M0, Stm32Flash("stm32g071"), 0x20000000U, 0x9000U, 0x08002000U, kStm32Options,
        MakeStm32},
       {"olimex_stm32e407", UC_CPU_ARM_CORTEX_M4, Stm32Flash("olimex_stm32e407"), 0x20000000U, 0x20000U, 0x08008000U,
+       kStm32SdOptions, MakeStm32},
+      // Program only: run with --start-at 0x08002000.
+      {"nucleo_stm32f303k8", UC_CPU_ARM_CORTEX_M4, Stm32Flash("nucleo_stm32f303k8"), 0x20000000U, 0x3000U, 0x08002000U,
        kStm32Options, MakeStm32},
       // The USB boards.
       {"olimex_stm32p405", UC_CPU_ARM_CORTEX_M4, Stm32Flash("olimex_stm32p405"), 0x20000000U, 0x20000U, 0x08008000U,
@@ -51,9 +55,6 @@ const std::vector<Board> &Boards()
        MakeStm32},
       {"olimex_stm32h103", UC_CPU_ARM_CORTEX_M3, Stm32Flash("olimex_stm32h103"), 0x20000000U, 0x5000U, 0x08004000U,
        kStm32UsbOptions, MakeStm32},
-      // Program only: run with --start-at 0x08002000.
-      {"nucleo_stm32f303k8", UC_CPU_ARM_CORTEX_M4, Stm32Flash("nucleo_stm32f303k8"), 0x20000000U, 0x3000U, 0x08002000U,
-       kStm32Options, MakeStm32},
   };
   return boards;
 }

@@ -50,6 +50,11 @@ class PageDevice : public host::Device {
     std::size_t index;  // in the chip's device list
   };
   explicit PageDevice(std::vector<Part> parts) : parts_(std::move(parts)) {}
+  // After a system reset: the chip's models as its list now gives them.
+  void Refresh(const std::vector<host::DeviceMapping> &chip)
+  {
+    for (Part &p : parts_) p.device = chip[p.index].device;
+  }
   kvr_int32u Read(kvr_addr offset) override
   {
     const Part *p = At(offset);
@@ -62,11 +67,6 @@ class PageDevice : public host::Device {
   void Tick(std::uint64_t cycles) override
   {
     for (const Part &p : parts_) p.device->Tick(cycles);
-  }
-  // The chip's models after a system reset.
-  void Refresh(const std::vector<host::DeviceMapping> &devices)
-  {
-    for (Part &p : parts_) p.device = devices[p.index].device;
   }
 
  private:
@@ -159,6 +159,7 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
     Defer(Stop::kSlice);
   };
   hooks.cycles = [this] { return cycles_; };
+  hooks.emulated_ns = [this] { return static_cast<std::uint64_t>(EmulatedSeconds() * 1e9); };
   hooks.record = [this](const std::string &event) { Record(event); };
   if (!opt_.record.empty()) {
     record_ = std::fopen(opt_.record.c_str(), "w");
@@ -167,7 +168,6 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
       return false;
     }
   }
-  hooks.emulated_ns = [this] { return static_cast<std::uint64_t>(EmulatedSeconds() * 1e9); };
   chip_ = board_.make_chip(opt_, flash_, link, hooks, error);
   if (!chip_) return false;
 
@@ -207,15 +207,14 @@ void Emulator::MapBus()
   }
   uc_mem_map_ptr(uc_, board_.ram_base, board_.ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_.data());
 
-  const std::vector<host::DeviceMapping> models = chip_->Devices();
-  std::vector<host::DeviceMapping> devices;
-  std::vector<std::size_t> indices;  // of each in the chip's list; SIZE_MAX: a page device
+  // Each mapping with its index in the chip's list (SIZE_MAX: a page device of the core).
+  std::vector<std::pair<host::DeviceMapping, std::size_t>> devices;
   std::map<kvr_addr, std::vector<std::size_t>> shared;  // page: the smaller models in it
-  for (std::size_t i = 0; i < models.size(); ++i) {
-    const host::DeviceMapping &d = models[i];
+  const std::vector<host::DeviceMapping> chip = chip_->Devices();
+  for (std::size_t i = 0; i < chip.size(); ++i) {
+    const host::DeviceMapping &d = chip[i];
     if (d.base % kPage == 0U && d.size >= kPage) {
-      devices.push_back(d);
-      indices.push_back(i);
+      devices.emplace_back(d, i);
     } else {
       shared[d.base & ~(kPage - 1U)].push_back(i);
     }
@@ -224,13 +223,11 @@ void Emulator::MapBus()
     std::vector<PageDevice::Part> in_page;
     std::string names;
     for (std::size_t i : parts) {
-      const host::DeviceMapping &d = models[i];
-      in_page.push_back({d.base - page, d.size, d.device, i});
-      names += (names.empty() ? "" : "/") + d.name;
+      in_page.push_back({chip[i].base - page, chip[i].size, chip[i].device, i});
+      names += (names.empty() ? "" : "/") + chip[i].name;
     }
     page_devices_.push_back(std::make_unique<PageDevice>(std::move(in_page)));
-    devices.push_back({page, kPage, page_devices_.back().get(), names});
-    indices.push_back(SIZE_MAX);
+    devices.emplace_back(host::DeviceMapping{page, kPage, page_devices_.back().get(), names}, SIZE_MAX);
   }
   std::vector<std::pair<kvr_addr, kvr_int32u>> owned;
   auto add = [this, &owned](host::Device *d, std::size_t index, kvr_addr base, kvr_int32u size, const std::string &name) {
@@ -240,9 +237,7 @@ void Emulator::MapBus()
     uc_mmio_map(uc_, base, mapped, MmioRead, m, MmioWrite, m);
     owned.emplace_back(base, mapped);
   };
-  for (std::size_t i = 0; i < devices.size(); ++i) {
-    add(devices[i].device, indices[i], devices[i].base, devices[i].size, devices[i].name);
-  }
+  for (const auto &[d, index] : devices) add(d.device, index, d.base, d.size, d.name);
   add(&scs_, SIZE_MAX, kScsBase, kScsSize, "system control space");
   // What no model owns in the peripheral and private peripheral spaces reads 0 and is
   // recorded: each run of free pages is one mapping (Unicorn's cost grows with their number).
@@ -606,6 +601,7 @@ Outcome Emulator::Run()
     changed_.clear();
     TickDevices();
     chip_->Poll();
+    if (fault_.empty()) fault_ = chip_->Misuse();
     if (!fault_.empty()) stop_ = Stop::kFault;
     if (stop_ == Stop::kNone && err != UC_ERR_OK) {
       char text[128];
@@ -644,11 +640,11 @@ Outcome Emulator::Run()
         Record("reset");
         chip_->SystemReset();
         {
-          const std::vector<host::DeviceMapping> models = chip_->Devices();
+          const std::vector<host::DeviceMapping> devices = chip_->Devices();
           for (auto &m : mmio_) {
-            if (m->index != SIZE_MAX) m->device = models[m->index].device;
+            if (m->index != SIZE_MAX) m->device = devices[m->index].device;
           }
-          for (auto &p : page_devices_) static_cast<PageDevice *>(p.get())->Refresh(models);
+          for (auto &page : page_devices_) static_cast<PageDevice *>(page.get())->Refresh(devices);
         }
         scs_.Reset();
         uc_ctl_flush_tlb(uc_);  // drops every translated block

@@ -14,7 +14,8 @@
 namespace emu {
 
 // The host's thread and the CPU's take turns: one of them runs at any time. The host sleeps
-// by handing the turn back until the emulated time it asked for has passed.
+// by handing the turn back until the emulated time it asked for has passed; its clock is the
+// emulated time at the start of its turn (it never calls into the emulator itself).
 class Stm32Usb::Lockstep {
  public:
   explicit Lockstep(std::function<std::uint64_t()> emulated_ns) : emulated_ns_(std::move(emulated_ns)) {}
@@ -23,19 +24,24 @@ class Stm32Usb::Lockstep {
   void Sleep(int us)
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    wake_ns_ = emulated_ns_() + 1000U * static_cast<std::uint64_t>(us);
+    wake_ns_ = now_ns_ + 1000U * static_cast<std::uint64_t>(us);
     host_turn_ = false;
     changed_.notify_all();
     changed_.wait(lock, [this] { return host_turn_ || released_; });
   }
-  std::uint64_t NowUs() { return emulated_ns_() / 1000U; }
+  std::uint64_t NowUs()
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return now_ns_ / 1000U;
+  }
 
   // Emulator thread.
   void Service()
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !host_turn_ || released_; });  // the host's first sleep
-    if (released_ || emulated_ns_() < wake_ns_) return;
+    now_ns_ = emulated_ns_();
+    if (released_ || now_ns_ < wake_ns_) return;
     host_turn_ = true;
     changed_.notify_all();
     changed_.wait(lock, [this] { return !host_turn_ || released_; });
@@ -54,6 +60,7 @@ class Stm32Usb::Lockstep {
   std::condition_variable changed_;
   bool host_turn_ = true;  // until its first sleep
   bool released_ = false;
+  std::uint64_t now_ns_ = 0U;
   std::uint64_t wake_ns_ = 0U;
 };
 
@@ -106,13 +113,13 @@ void Stm32Usb::StartHost()
 {
   Lockstep *step = host_->lockstep.get();
   std::FILE *out = host_->descriptors;
-  host_->bridge.Start(
-      *bus_, host_->link, runner::UsbBridgeClock{[step](int us) { step->Sleep(us); }, [step] { return step->NowUs(); }},
-      [out](const host::UsbEnumeration &e) {
-        if (out == nullptr) return;
-        std::fputs(host::UsbEnumerationText(e).c_str(), out);
-        std::fflush(out);
-      });
+  host_->bridge.Start(*bus_, host_->link,
+                      runner::UsbBridgeClock{[step](int us) { step->Sleep(us); }, [step] { return step->NowUs(); }},
+                      [out](const host::UsbEnumeration &e) {
+                        if (out == nullptr) return;
+                        std::fputs(host::UsbEnumerationText(e).c_str(), out);
+                        std::fflush(out);
+                      });
   host_->started = true;
 }
 
@@ -132,6 +139,11 @@ void Stm32Usb::Reset()
 {
   if (fs_) fs_->Reset();
   if (otg_) otg_->Reset();
+}
+
+void Stm32Usb::ResetAt(kvr_addr base)
+{
+  if (fs_ && base == ::stm32::usbfs::USB_REG_BASE) fs_->Reset();
 }
 
 void Stm32Usb::Poll()

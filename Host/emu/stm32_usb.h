@@ -37,6 +37,8 @@ class Stm32Usb {
   // A system reset: the controller back to its reset state in place (the host sees the
   // device go).
   void Reset();
+  // A reset pulse of the APB model at `base`: the FS controller's, when it sits there.
+  void ResetAt(kvr_addr base);
   // Between slices: the host's turn, when the time it waits for has come.
   void Poll();
 

@@ -1,6 +1,8 @@
 // Register models of the STM32 RCC and PWR; see reg_rcc.h.
 #include "reg_rcc.h"
 
+#include <cstdint>
+
 #include "stm32_pwr_regs.h"
 
 namespace host::stm32 {
@@ -39,6 +41,18 @@ void RccModel::Reset()
 }
 
 kvr_int32u RccModel::reg(kvr_addr offset) const { return regs_[(offset / 4U) % (sizeof regs_ / sizeof regs_[0])]; }
+
+kvr_int32u RccModel::Pll48Hz(kvr_int32u hse_hz) const
+{
+  if (layout.pll != s::RCC_PLL_PLLCFGR_MNP || (regs_[0] & s::RCC_CR_PLLRDY) == 0U) return 0U;
+  const kvr_int32u cfg = regs_[layout.pllcfgr / 4U];
+  const kvr_int32u m = cfg & s::RCC_PLLCFGR_PLLM_MASK;
+  const kvr_int32u n = (cfg >> s::RCC_PLLCFGR_PLLN_SHIFT) & s::RCC_PLLCFGR_PLLN_MASK;
+  const kvr_int32u q = (cfg >> s::RCC_PLLCFGR_PLLQ_SHIFT) & s::RCC_PLLCFGR_PLLQ_MASK;
+  if (m == 0U || q < 2U) return 0U;  // values the manual forbids: no output
+  const std::uint64_t in = (cfg & s::RCC_PLLCFGR_PLLSRC) != 0U ? hse_hz : layout.hsi_hz;
+  return static_cast<kvr_int32u>(in * n / m / q);
+}
 
 bool RccModel::PllSourceReady() const
 {

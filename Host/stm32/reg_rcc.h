@@ -35,6 +35,9 @@ class RccModel : public host::Device {
   // Called with (RSTR offset, bits) when a reset pulse starts, for the models it resets.
   std::function<void(kvr_addr, kvr_int32u)> on_reset;
   kvr_int32u reg(kvr_addr offset) const;
+  // F2, F4, F7: the 48 MHz domain (the PLL's Q output: SDIO, USB OTG FS), with `hse_hz` on
+  // the HSE pin; 0 while the PLL is not locked or on the other families.
+  kvr_int32u Pll48Hz(kvr_int32u hse_hz) const;
 
  private:
   void Settle();

@@ -1,6 +1,8 @@
 // Register model of the STM32 SDIO with an SD card in SD mode; see reg_sdio.h.
 #include "reg_sdio.h"
 
+#include <algorithm>
+
 namespace host::stm32 {
 namespace {
 namespace s = ::stm32::sdio;
@@ -9,6 +11,8 @@ constexpr kvr_int32u kBlock = 512U;
 constexpr kvr_int32u kRca = 0xB368U;
 constexpr kvr_int32u kStateIdle = 0U, kStateReady = 1U, kStateIdent = 2U, kStateStandby = 3U, kStateTransfer = 4U;
 constexpr kvr_int32u kAppCmd = 1U << 5, kReadyForData = 1U << 8;
+// SD physical layer limits: identification clock, default-speed clock; SDIOCLK's maximum.
+constexpr kvr_int32u kIdentifyMaxHz = 400000U, kTransferMaxHz = 25000000U, kKernelMaxHz = 48000000U;
 
 // CRC7 of a command frame's first five bytes, with the end bit.
 kvr_int8u FrameCrc(const kvr_int8u *f)
@@ -122,6 +126,24 @@ void SdioModel::StoreWrittenBlocks(bool flush)
   }
 }
 
+void SdioModel::CheckClock()
+{
+  if (!kernel_hz) return;
+  const kvr_int32u kernel = kernel_hz();
+  card_clock_hz = (clkcr_ & s::CLKCR_BYPASS) != 0U ? kernel : kernel / ((clkcr_ & s::CLKCR_CLKDIV) + 2U);
+  const bool identifying = state_ < kStateStandby;
+  const kvr_int32u limit = identifying ? kIdentifyMaxHz : kTransferMaxHz;
+  std::string fault;
+  if (card_clock_hz > limit) {
+    fault = std::string(identifying ? "card identified" : "card driven") + " at " + std::to_string(card_clock_hz) +
+            " Hz, above " + (identifying ? "400 kHz" : "25 MHz");
+  } else if (kernel > kKernelMaxHz) {
+    fault = "SDIOCLK at " + std::to_string(kernel) + " Hz, above 48 MHz";
+  }
+  // Once per kind of fault: a set-up that is wrong stays wrong for every command.
+  if (!fault.empty() && std::find(faults.begin(), faults.end(), fault) == faults.end()) faults.push_back(fault);
+}
+
 void SdioModel::Command(kvr_int32u cmd)
 {
   const kvr_int8u index = static_cast<kvr_int8u>(cmd & s::CMD_CMDINDEX);
@@ -134,6 +156,7 @@ void SdioModel::Command(kvr_int32u cmd)
     sta_ |= s::STA_CTIMEOUT;
     return;
   }
+  CheckClock();
   if (wait == 0U) {
     sta_ |= s::STA_CMDSENT;
     if (card_ != nullptr && index == 0U) {

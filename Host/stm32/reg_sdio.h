@@ -4,10 +4,12 @@
 // with CCRCFAIL as the hardware does) and carries each command to the card as its SPI-mode
 // frame, so both share one card image and its file. Data pass a 32-word FIFO: reads fill it
 // as the host empties it, writes drain it as blocks complete; DATAEND once DLEN bytes passed.
+// Given its kernel clock, it checks the card clock of every command against the SD limits.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,15 @@ class SdioModel : public host::Device {
   std::vector<std::string> faults;    // misuse the chip would not survive
   std::vector<kvr_int32u> commands;   // command indexes in order (ACMDs + 0x80)
   kvr_int32u bus_width_bits = 1U;     // what the card was switched to by ACMD6
+  // SDIOCLK (F2, F4: the PLL's 48 MHz domain); when set, a command on a card clock above
+  // 400 kHz during identification (before the card has its address) or above 25 MHz after
+  // it, or with SDIOCLK above 48 MHz, is a fault.
+  std::function<kvr_int32u()> kernel_hz;
+  kvr_int32u card_clock_hz = 0U;  // SDIO_CK of the last command (with kernel_hz)
 
  private:
   void Command(kvr_int32u cmd);
+  void CheckClock();
   kvr_int8u SpiCommand(kvr_int8u index, kvr_int32u arg);
   bool SpiReadBlock(std::vector<kvr_int8u> *out, std::size_t len);
   void ReadData(kvr_int8u index, kvr_int32u arg);

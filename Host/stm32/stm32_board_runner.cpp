@@ -18,12 +18,10 @@
 #include "stm32_com.h"
 #include "stm32_sim.h"
 #if defined(KVR_RUNNER_SD_SPI)
-#include "reg_spi.h"
-#include "sd_card_model.h"
+#include "card_slot.h"
 #include "sd_spi_stm32.h"
 #elif defined(KVR_RUNNER_SD_SDIO)
-#include "reg_sdio.h"
-#include "sd_card_model.h"
+#include "card_slot.h"
 #include "stm32_sdio_regs.h"
 #endif
 #if defined(KVR_RUNNER_SD_SPI) || defined(KVR_RUNNER_SD_SDIO)
@@ -94,13 +92,8 @@ unsigned PinOf(uint32_t mask)
 bool LoadCard(const std::string &path, std::string *error)
 {
   if (path.empty()) return true;
-  try {
-    card = new host::SdCardModel(host::SdCardModel::FromFile(path));
-  } catch (const std::exception &e) {
-    *error = e.what();
-    return false;
-  }
-  return true;
+  card = host::SdCardModel::Open(path, error).release();
+  return card != nullptr;
 }
 #endif
 
@@ -110,11 +103,8 @@ bool InstallCardInterface(const std::string &path, std::string *error)
 {
   if (!LoadCard(path, error)) return false;
   sdio = new host::stm32::SdioModel(card);
-  host::stm32::SdioModel *m = sdio;
-  const kvr_addr base = ::stm32::SDIO_BASE;
-  host::MapDevice(
-      base, 0x400U, [m, base](kvr_addr a) { return m->Read(a - base); },
-      [m, base](kvr_addr a, kvr_int32u v) { m->Write(a - base, v); }, "SDIO");
+  host::stm32::ClockSdioFrom(*sdio, host::stm32::Rcc(), BOOT_CPU_XTAL_SPEED_KHZ * 1000U);
+  host::MapDevices({{::stm32::SDIO_BASE, 0x400U, sdio, "SDIO"}});
   return true;
 }
 #endif
@@ -131,14 +121,7 @@ bool InstallCardInterface(const std::string &path, std::string *error)
   host::MapDeviceSized(
       base, 0x400U, [base](kvr_addr a, unsigned size) { return spi->Read(a - base, size); },
       [base](kvr_addr a, kvr_int32u v, unsigned size) { spi->Write(a - base, v, size); }, "SPI");
-  if (card != nullptr) {
-    host::stm32::GpioModel *select_port = &PortAt(sdSpiBoard.select.port);
-    const unsigned select_pin = PinOf(sdSpiBoard.select.init.Pin);
-    spi->peer = [select_port, select_pin](kvr_int8u out) {
-      card->Select(!select_port->Level(select_pin));
-      return card->Exchange(out);
-    };
-  }
+  host::stm32::ConnectSpiCard(*spi, card, PortAt(sdSpiBoard.select.port), PinOf(sdSpiBoard.select.init.Pin));
   return true;
 }
 #endif
@@ -175,11 +158,7 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
 
   for (kvr_int32u n = 0U; n < kPorts; ++n) {
     ports[n] = new host::stm32::GpioModel(kStm32Gpio, n);
-    host::stm32::GpioModel *m = ports[n];
-    const kvr_addr base = kStm32Gpio.port_a + 0x400U * n;
-    host::MapDevice(
-        base, 0x400U, [m, base](kvr_addr a) { return m->Read(a - base); },
-        [m, base](kvr_addr a, kvr_int32u v) { m->Write(a - base, v); }, "GPIO");
+    host::MapDevices({{kStm32Gpio.port_a + 0x400U * n, 0x400U, ports[n], "GPIO"}});
   }
   // The push-button drives the level that keeps the bootloader while pressed.
   const bool stay_high = boardButton.stay_when_high == KVR_TRUE;

@@ -55,12 +55,8 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
   host::ti::Gpio().input[5] = static_cast<kvr_int8u>(opt.button_pressed ? 0xFDU : 0xFFU);
 
   if (!opt.sd.empty()) {
-    try {
-      card = new host::SdCardModel(host::SdCardModel::FromFile(opt.sd));
-    } catch (const std::exception &e) {
-      *error = e.what();
-      return false;
-    }
+    card = host::SdCardModel::Open(opt.sd, error).release();
+    if (card == nullptr) return false;
     host::ti::Ssi0().card = card;
   }
   return true;

@@ -49,6 +49,16 @@ SdCardModel SdCardModel::FromFile(const std::string &path, Kind kind)
   return card;
 }
 
+std::unique_ptr<SdCardModel> SdCardModel::Open(const std::string &path, std::string *error)
+{
+  try {
+    return std::make_unique<SdCardModel>(FromFile(path));
+  } catch (const std::exception &e) {
+    *error = e.what();
+    return nullptr;
+  }
+}
+
 void SdCardModel::Select(bool selected)
 {
   if (selected && !selected_) frame_len_ = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class SdCardModel {
   explicit SdCardModel(std::vector<kvr_int8u> image, Kind kind = Kind::kHighCapacity);
   // Loads the image from `path`; every write goes back to the file. Throws on I/O errors.
   static SdCardModel FromFile(const std::string &path, Kind kind = Kind::kHighCapacity);
+  // The runners' card of --sd: the card of `path`, or none with the reason in `error`.
+  static std::unique_ptr<SdCardModel> Open(const std::string &path, std::string *error);
 
   // The bus: card select (low = selected) and one byte exchanged each way.
   void Select(bool selected);

@@ -35,7 +35,7 @@ BOARDS = {
     "nucleo_stm32f103rb": (128, 0x08002000, 0xEC, False, None),
     "stm32g071": (128, 0x08002000, 0xBC, False, None),
     # USB boards with a UART
-    "olimex_stm32p405": (1024, 0x08008000, 0x188, True, None),
+    "olimex_stm32p405": (1024, 0x08008000, 0x188, True, "userapp_olimex_stm32p405.srec"),
     "stm32f746": (1024, 0x08008000, 0x1C8, True, None),
 }
 
@@ -75,11 +75,14 @@ SYSTEM_RESET = """    ldr r0, =0xE000ED0C
     .ltorg"""
 
 
-def build_program(workdir, f, body=LOOP):
+def build_program(workdir, f, body=LOOP, fill=0x5A):
     """A user program image at the board's base with its signature word at the board's
-    offset; returns (bin, srec, entry)."""
-    source = PROGRAM_SOURCE.replace("CS_OFFSET", str(f.cs)).replace("BODY", body)
-    return xcp_link.build_user_program(workdir, base=f.base, padding=PADDING, source=source, cpu="cortex-m0")
+    offset and its padding bytes `fill` (another fill: in a folder of its own); returns
+    (bin, srec, entry)."""
+    source = PROGRAM_SOURCE.replace("CS_OFFSET", str(f.cs)).replace("BODY", body).replace("0x5A", "0x%02X" % fill)
+    folder = workdir if fill == 0x5A else os.path.join(workdir, "fill%02X" % fill)
+    os.makedirs(folder, exist_ok=True)
+    return xcp_link.build_user_program(folder, base=f.base, padding=PADDING, source=source, cpu="cortex-m0")
 
 
 def free_can_port():
@@ -284,6 +287,21 @@ def case_can_option(exe, workdir, f):
         can.close()
 
 
+def case_sd_option(exe, workdir, f):
+    """--sd: a board without a card slot refuses it, naming what it serves (not --sd); on a
+    card board a card image that cannot be read is a clear error. Both with status 2, before
+    anything runs."""
+    cmd = (list(exe) if isinstance(exe, list) else [exe]) + ["--flash", os.path.join(workdir, "flash.bin")]
+    r = subprocess.run(cmd + ["--sd", os.path.join(workdir, "missing.img")], capture_output=True, text=True,
+                       timeout=xcp_link.RESPONSE_S)
+    first = r.stderr.splitlines()[0] if r.stderr else ""
+    check(r.returncode == 2, "--sd: status %d, %r" % (r.returncode, r.stderr))
+    if f.card_file is None:
+        check("serves --flash" in first and "--sd" not in first.split("serves")[1], "refusal: %r" % first)
+    else:
+        check("cannot read SD card image %s" % os.path.join(workdir, "missing.img") in first, "error: %r" % first)
+
+
 def case_button_keeps_bootloader(exe, workdir, f):
     """A valid program and the push-button pressed: the bootloader stays and answers."""
     flash = os.path.join(workdir, "flash.bin")
@@ -297,8 +315,9 @@ def case_button_keeps_bootloader(exe, workdir, f):
 
 
 def case_sd_update(exe, workdir, f):
-    """The same image from the board's file on the card: programmed with its signature and
-    started, the file deleted, the log recording the update (SD boards)."""
+    """The same image from the board's file on a mkfs.vfat card: programmed with its
+    signature and started, the bootloader area untouched, the file deleted, the log on the
+    card recording the update (SD boards)."""
     _, srec, entry = build_program(workdir, f)
     segs = xcp_link.read_srec(srec)
     card = os.path.join(workdir, "sd.img")
@@ -307,10 +326,134 @@ def case_sd_update(exe, workdir, f):
     status, out = Board(exe, workdir, flash, ["--sd", card], serial=False).finish(timeout=120)
     check(status == 0 and out == started_line(entry), "update starts the program: %d %r" % (status, out))
     check(flash_bytes(flash)[f.base - FLASH_BASE:] == expected_user_area(f, segs), "user area = image")
+    check(boot_area_erased(f, flash_bytes(flash)), "bootloader area unchanged")
     check(xcp_link.read_fat_file(card, f.card_file) is None, "firmware file deleted")
     log = xcp_link.read_fat_file(card, "bootlog.txt") or b""
+    erase = b"Erasing %d bytes from memory at 0x%08X...OK\r\n\r" % (len(segs[0][1]), segs[0][0])
+    check(log.startswith(b"Firmware update request detected\r\n\r") and erase in log, "log of the update: %r" % log[:300])
     check(log.endswith(b"Firmware update successfully completed\r\n\r"), "log ends with success: %r" % log[-60:])
     check(subprocess.run(["fsck.fat", "-n", card], capture_output=True).returncode == 0, "volume clean")
+
+
+def program_first(exe, workdir, f):
+    """The flash with the test program put there over XCP; returns (flash file, user area)."""
+    flash = os.path.join(workdir, "flash.bin")
+    status, out, _, _ = program(exe, workdir, f, flash)
+    check(status == 0, "first program over XCP: %d %r" % (status, out))
+    return flash, flash_bytes(flash)[f.base - FLASH_BASE:]
+
+
+def case_sd_without_update_file(exe, workdir, f):
+    """A card that holds an S-record under another name than the board's: no update, no
+    log; the program in flash starts unchanged and the card keeps its file."""
+    flash, before = program_first(exe, workdir, f)
+    entry = build_program(workdir, f)[2]
+    _, other, _ = build_program(workdir, f, fill=0xA5)
+    card = os.path.join(workdir, "sd.img")
+    xcp_link.make_fat_image(card, {"firmware.srec": other})
+    status, out = Board(exe, workdir, flash, ["--sd", card], serial=False).finish(timeout=120)
+    check(status == 0 and out == started_line(entry), "the program in flash starts: %d %r" % (status, out))
+    check(flash_bytes(flash)[f.base - FLASH_BASE:] == before, "user area unchanged")
+    check(xcp_link.read_fat_file(card, "bootlog.txt") is None, "no update, no log")
+    check(xcp_link.read_fat_file(card, "firmware.srec") == flash_bytes(other), "the other file stays")
+
+
+def corrupt_last_data_line(srec, path):
+    """`srec` with the checksum byte of its last data record inverted, written to `path`."""
+    with open(srec) as fh:
+        lines = fh.read().splitlines()
+    last = max(i for i, line in enumerate(lines) if line[:2] in ("S1", "S2", "S3"))
+    bad = (~int(lines[last][-2:], 16)) & 0xFF
+    lines[last] = lines[last][:-2] + "%02X" % bad
+    with open(path, "w") as fh:
+        fh.write("\n".join(lines) + "\n")
+
+
+def case_sd_bad_checksum(exe, workdir, f):
+    """An update file whose last data record has a wrong checksum: found while the first
+    pass looks for erase blocks, before anything is erased. The log on the card ends with
+    the failure, the program in flash is unchanged and not started, the file stays, and the
+    bootloader serves XCP."""
+    flash, before = program_first(exe, workdir, f)
+    _, other, _ = build_program(workdir, f, fill=0xA5)
+    bad = os.path.join(workdir, "bad.srec")
+    corrupt_last_data_line(other, bad)
+    card = os.path.join(workdir, "sd.img")
+    xcp_link.make_fat_image(card, {f.card_file: bad})
+    b = Board(exe, workdir, flash, ["--sd", card])
+    try:
+        # The log is echoed on the serial link as it is written: wait for its failure there.
+        echo, end = b"", time.monotonic() + 60
+        while not echo.endswith(b"blocks...ERROR\n\r") and time.monotonic() < end:
+            echo += b.read(256)
+        check(echo.endswith(b"Parsing firmware file to detect erase blocks...ERROR\n\r"), "echo of the log: %r" % echo)
+        check(b.xcp.connect()[:1] == b"\xff", "the bootloader answers CONNECT after the failure")
+        running, out = b.still_running_after(0.2)
+        check(running and "user program started" not in out, "the program is not started: %r" % out)
+    finally:
+        if b.proc.poll() is None:
+            b.proc.kill()
+            b.proc.communicate()
+        b.close()
+    check(flash_bytes(flash)[f.base - FLASH_BASE:] == before, "user area unchanged")
+    check(xcp_link.read_fat_file(card, f.card_file) == flash_bytes(bad), "the bad file stays on the card")
+    log = xcp_link.read_fat_file(card, "bootlog.txt") or b""
+    check(log == echo.replace(b"\n", b"\r\n"), "the log on the card is the echoed one: %r" % log)
+    check(b"Erasing" not in log and b"Programming" not in log, "nothing erased or programmed: %r" % log)
+    check(subprocess.run(["fsck.fat", "-n", card], capture_output=True).returncode == 0, "volume clean")
+
+
+def case_sd_power_cut(exe, workdir, f):
+    """A power cut at chosen flash operations of an update from the card: the cut run never
+    starts a program and leaves the bootloader area and the firmware file alone; at the next
+    power-on the bootloader updates from the same file again, starts the program and
+    deletes the file."""
+    if isinstance(exe, list):
+        exe = exe + ["--unpaced"]  # the runs wait on nothing outside
+    _, srec, entry = build_program(workdir, f)
+    segs = xcp_link.read_srec(srec)
+    for cut in (0, 3, 60):
+        card = os.path.join(workdir, "sd%d.img" % cut)
+        xcp_link.make_fat_image(card, {f.card_file: srec})
+        flash = os.path.join(workdir, "cut%d.bin" % cut)
+        status, out = Board(exe, workdir, flash, ["--sd", card, "--cut-after", str(cut)], serial=False).finish(120)
+        check(status == 3 and out == "power cut\n", "cut after %d: %d %r" % (cut, status, out))
+        check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
+        check(xcp_link.read_fat_file(card, f.card_file) == flash_bytes(srec), "cut after %d: the file stays" % cut)
+        status, out = Board(exe, workdir, flash, ["--sd", card], serial=False).finish(timeout=120)
+        check(status == 0 and out == started_line(entry), "after cut %d the update runs again: %d %r" % (cut, status, out))
+        check(flash_bytes(flash)[f.base - FLASH_BASE:] == expected_user_area(f, segs), "after cut %d: user area" % cut)
+        check(xcp_link.read_fat_file(card, f.card_file) is None, "after cut %d: file deleted" % cut)
+        log = xcp_link.read_fat_file(card, "bootlog.txt") or b""
+        check(log.endswith(b"Firmware update successfully completed\r\n\r"), "after cut %d: log %r" % (cut, log[-60:]))
+
+
+def case_sd_clock_limits(exe, workdir, f):
+    """Emulator only, Olimex STM32-E407: the SDIO card clock follows the PLL's 48 MHz
+    domain. The image as built (Q = 7: 48 MHz) identifies the card at 400 kHz (its update
+    passes in sd_update); the same image with its clock tree's Q set to 0, which leaves Q at
+    its reset value 4 (84 MHz), would identify the card at 700 kHz: the run ends there as a
+    fault and the card is not written."""
+    check(isinstance(exe, list), "the clock check runs the image in the emulator")
+    elf = exe[exe.index("--image") + 1]
+    symbols = subprocess.run(["arm-none-eabi-nm", elf], capture_output=True, text=True, check=True).stdout
+    tree = next(int(line.split()[0], 16) for line in symbols.splitlines() if line.endswith(" boardClockTree"))
+    image = bytearray(BOOT_AREA)
+    words = [int.from_bytes(image[tree - FLASH_BASE + 4 * i:tree - FLASH_BASE + 4 * i + 4], "little") for i in range(8)]
+    check(words[4:8] == [12, 336, 2, 7], "the clock tree's PLL M, N, P, Q: %r" % words)
+    q_at = tree - FLASH_BASE + 4 * 7
+    image[q_at:q_at + 4] = (0).to_bytes(4, "little")
+    patched = os.path.join(workdir, "q_left.bin")
+    with open(patched, "wb") as fh:
+        fh.write(image)
+    _, srec, _ = build_program(workdir, f)
+    card = os.path.join(workdir, "sd.img")
+    xcp_link.make_fat_image(card, {f.card_file: srec})
+    run = exe[:exe.index("--image")] + ["--image", patched, "--unpaced"]
+    status, out = Board(run, workdir, os.path.join(workdir, "flash.bin"), ["--sd", card], serial=False).finish()
+    check(status == 4 and out.startswith("fault: SDIO: card identified at 700000 Hz, above 400 kHz"),
+          "identification above 400 kHz ends the run: %d %r" % (status, out))
+    check(xcp_link.read_fat_file(card, "bootlog.txt") is None, "the card is not written")
 
 
 def case_power_cut(exe, workdir, f):
@@ -361,7 +504,12 @@ CASES = {
     "can_after_reset": case_can_after_reset,
     "can_option": case_can_option,
     "button_keeps_bootloader": case_button_keeps_bootloader,
+    "sd_option": case_sd_option,
     "sd_update": case_sd_update,
+    "sd_without_update_file": case_sd_without_update_file,
+    "sd_bad_checksum": case_sd_bad_checksum,
+    "sd_power_cut": case_sd_power_cut,
+    "sd_clock_limits": case_sd_clock_limits,
     "power_cut": case_power_cut,
     "power_cut_sweep": case_power_cut_sweep,
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host_sim.h"
@@ -111,6 +112,38 @@ TEST_F(Stm32Sdio, RefusalsAreErrorsAndLeaveTheCardAlone)
   card.reject_writes = true;
   EXPECT_EQ(HAL_SD_WriteBlocks(&hsd_, buf.data(), 1U, 1U, 1000U), HAL_ERROR);
   EXPECT_EQ(card.Image()[512U], 0xA5U);
+}
+
+TEST_F(Stm32Sdio, CardClockAboveTheSdLimitsIsAFault)
+{
+  // SDIOCLK from the PLL's 48 MHz domain: 48 MHz (Q 7) with the board's divider and with the
+  // fastest one (24 MHz, under the 25 MHz limit), the 84 MHz of Q left at 4, and 60 MHz.
+  struct Case {
+    kvr_int32u kernel_hz;
+    kvr_int32u clock_div;
+    const char *fault;  // nullptr: none
+  } cases[] = {{48000000U, 3U, nullptr},
+               {48000000U, 0U, nullptr},
+               {84000000U, 3U, "card identified at 700000 Hz, above 400 kHz"},
+               {60000000U, 3U, "card identified at 500000 Hz, above 400 kHz"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kernel_hz);
+    host::SdCardModel card(std::vector<kvr_int8u>(512U * kBlocks, 0U));
+    Install(&card);
+    hsd_.Init.ClockDiv = c.clock_div;
+    sdio_->kernel_hz = [&c] { return c.kernel_hz; };
+    ASSERT_EQ(HAL_SD_Init(&hsd_), HAL_OK);  // the model records, the card still answers
+    ASSERT_EQ(HAL_SD_ConfigWideBusOperation(&hsd_, SDIO_BUS_WIDE_4B), HAL_OK);
+    EXPECT_EQ(sdio_->card_clock_hz, c.kernel_hz / (c.clock_div + 2U));
+    if (c.fault == nullptr) {
+      EXPECT_TRUE(sdio_->faults.empty()) << sdio_->faults.front();
+    } else {
+      ASSERT_FALSE(sdio_->faults.empty());
+      EXPECT_EQ(sdio_->faults.front(), c.fault);
+      EXPECT_EQ(sdio_->faults.back(), "SDIOCLK at " + std::to_string(c.kernel_hz) + " Hz, above 48 MHz");
+      sdio_->faults.clear();
+    }
+  }
 }
 
 }  // namespace

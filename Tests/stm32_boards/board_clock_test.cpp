@@ -68,13 +68,7 @@ TEST_F(BoardClock, SetUpReachesTheConfiguredSystemClockAndWaitStates)
 TEST_F(BoardClock, FortyEightMegahertzDomainStaysWithinItsPeripheralsLimit)
 {
   SystemClock_Config();
-  const auto &rcc = host::stm32::Rcc();
-  const kvr_int32u pllcfgr = rcc.reg(rcc.layout.pllcfgr);
-  const kvr_int32u m = pllcfgr & 0x3FU, n = (pllcfgr >> 6) & 0x1FFU, q = (pllcfgr >> 24) & 0xFU;
-  ASSERT_NE(m, 0U);
-  ASSERT_NE(q, 0U);
-  const kvr_int32u vco = Stm32HseValueHz() / m * n;
-  EXPECT_EQ(vco / q, kExpected.domain48);
+  EXPECT_EQ(host::stm32::Rcc().Pll48Hz(Stm32HseValueHz()), kExpected.domain48);
 }
 #endif
 
