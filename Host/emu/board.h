@@ -36,6 +36,8 @@ struct Options {
   std::string record;      // FILE: the LED's changes, program starts and resets in emulated time
   bool has_start_at = false;
   kvr_addr start_at = 0U;  // the vector table a reset starts from (default: address 0)
+  std::string usb;              // LINK: the bulk endpoints on a pseudo-terminal, a USB host on the bus
+  std::string usb_descriptors;  // FILE: the descriptors of every enumeration the USB host did
 };
 
 // Callbacks from the chip to the emulator core.
@@ -45,6 +47,7 @@ struct CoreHooks {
   std::function<std::uint64_t()> cycles;                      // instructions executed so far
   // One line of the run's record (--record), stamped with the emulated time.
   std::function<void(const std::string &event)> record;
+  std::function<std::uint64_t()> emulated_ns;                 // emulated time so far
 };
 
 // The peripherals of one run.
@@ -90,6 +93,9 @@ struct Board {
   std::function<std::unique_ptr<Chip>(const Options &, host::NorFlash &, runner::PtyLink *, const CoreHooks &,
                                       std::string *error)>
       make_chip;
+  // Where the CPU fetches its vector table at reset (an alias of the flash when it is not
+  // the flash's own address).
+  kvr_addr boot_address = 0U;
 };
 
 // Every board the emulator knows, and the one with `name` (nullptr when unknown).

@@ -1,8 +1,9 @@
 // The STM32 boards in the emulator: the register models of Host/stm32 (flash controller with
 // the chip's flash behind it, RCC, PWR, GPIO ports A to F, the board's USART on the run's
-// pseudo-terminal, the bxCAN controllers with the bootloader's on the run's UDP CAN channel)
-// chosen by the board's family at run time, with the push-button on its pin and the SD card
-// slot (--sd) on the board's SPI or SDIO. The emulated clock is the board's system clock.
+// pseudo-terminal, the bxCAN controllers with the bootloader's on the run's UDP CAN channel,
+// the family's USB controller with the host on --usb) chosen by the board's family at run
+// time, with the push-button on its pin and the SD card slot (--sd) on the board's SPI or
+// SDIO. The emulated clock is the board's system clock.
 #include <unicorn/unicorn.h>
 
 #include <array>
@@ -24,7 +25,9 @@
 #include "stm32_hal_can.h"
 #include "stm32_pwr_regs.h"
 #include "stm32_sdio_regs.h"
+#include "stm32_sim.h"
 #include "stm32_syscfg_regs.h"
+#include "stm32_usb.h"
 
 namespace emu {
 namespace {
@@ -40,13 +43,23 @@ struct Stm32CardSlot {
   unsigned select_pin = 0U;
 };
 
+// A USB board's device and how its D+ pull-up shows it to the host: a switch on a pin that
+// attaches while driven low, or a fixed pull-up that the pin detaches by driving D+ low
+// (FS controller only: the OTG core switches its own).
+struct UsbFacts {
+  bool on = false;
+  kvr_int32u port = 0U;  // 0 = A
+  unsigned pin = 0U;
+  bool switch_low_attaches = false;
+};
+
 // What a board adds to its family: the facts its bootloader is built with.
 struct Stm32Facts {
   const char *name;
   kvr_int32u family;       // KVR_STM32_*
   kvr_int32u flash_kb;
   kvr_int32u clock_hz;     // the system clock the bootloader sets up
-  kvr_addr usart;          // the bootloader's USART
+  kvr_addr usart;          // the bootloader's USART (0: none)
   kvr_int32u button_port;  // 0 = A
   unsigned button_pin;
   bool stay_when_high;     // the level that keeps the bootloader
@@ -55,6 +68,7 @@ struct Stm32Facts {
   Stm32CardSlot card{};                 // where --sd puts the card (an empty slot without it)
   kvr_addr can_controller = CAN1_BASE;  // the bootloader's CAN controller
   kvr_int32u hse_hz = 0U;               // the crystal, for the clocks derived from the PLL (SDIO)
+  UsbFacts usb = {};                    // the USB device (none: off)
 };
 
 constexpr kvr_addr kUsart2 = 0x40004400U, kUsart3 = 0x40004800U, kUsart6 = 0x40011400U;
@@ -63,6 +77,9 @@ constexpr kvr_int32u kPortA = 0U, kPortB = 1U, kPortC = 2U, kPortD = 3U, kPortF 
 constexpr kvr_addr kSram = 0x20000000U;
 constexpr kvr_addr kApb1 = 0x40000000U, kApb2 = 0x40010000U;
 constexpr Stm32CardSlot kSdio{Stm32CardSlot::kSdio};
+constexpr kvr_addr kNoUsart = 0U;
+constexpr UsbFacts kOtg = {true};
+constexpr bool kSwitch = true, kFixed = false;
 
 const Stm32Facts kFacts[] = {
     {"stm32f091", KVR_STM32_F0, 256U, 48000000U, kUsart2, kPortC, 13U, false, true},
@@ -78,6 +95,17 @@ const Stm32Facts kFacts[] = {
      kSdio, CAN2_BASE, 12000000U},
     // No bootloader of its own and no push-button (PA0 is left alone): its program runs alone.
     {"nucleo_stm32f303k8", KVR_STM32_F3, 64U, 64000000U, kUsart2, kPortA, 0U, false, true},
+    // The USB boards.
+    {"olimex_stm32p405", KVR_STM32_F4, 1024U, 168000000U, kUsart2, kPortA, 0U, true, true, s::CAN_FILTER_BANKS_DUAL,
+     {Stm32CardSlot::kSpi, kSpi2, kPortB, 12U}, CAN1_BASE, 0U, kOtg},
+    {"olimexino_stm32", KVR_STM32_F1, 128U, 72000000U, kNoUsart, kPortC, 9U, false, false, s::CAN_FILTER_BANKS_SINGLE,
+     {Stm32CardSlot::kSpi, kSpi2, kPortD, 2U}, CAN1_BASE, 0U, {true, kPortC, 12U, kSwitch}},
+    {"stm32f746", KVR_STM32_F7, 1024U, 216000000U, kUsart3, kPortC, 13U, true, true, s::CAN_FILTER_BANKS_DUAL, {},
+     CAN1_BASE, 0U, kOtg},
+    {"stm32f303", KVR_STM32_F3, 256U, 72000000U, kNoUsart, kPortA, 0U, true, false, s::CAN_FILTER_BANKS_SINGLE, {},
+     CAN1_BASE, 0U, {true, kPortA, 12U, kFixed}},
+    {"olimex_stm32h103", KVR_STM32_F1, 128U, 72000000U, kNoUsart, kPortA, 0U, false, false, s::CAN_FILTER_BANKS_SINGLE,
+     {}, CAN1_BASE, 0U, {true, kPortC, 11U, kSwitch}},
 };
 
 // The user LED of each board, the one its demo program blinks: recorded with --record.
@@ -136,17 +164,35 @@ kvr_addr FlashSizeWordOf(kvr_int32u family)
   }
 }
 
+kvr_addr UniqueIdOf(kvr_int32u family)
+{
+  switch (family) {
+    case KVR_STM32_F0:
+    case KVR_STM32_F3: return s::UID_BASE_F0F3;
+    case KVR_STM32_F1: return s::UID_BASE_F1;
+    case KVR_STM32_F2:
+    case KVR_STM32_F4: return s::UID_BASE_F2F4;
+    case KVR_STM32_F7: return s::UID_BASE_F7;
+    default: return s::UID_BASE_G0L4;
+  }
+}
+
 bool OldUsart(kvr_int32u family)
 {
   return family == KVR_STM32_F1 || family == KVR_STM32_F2 || family == KVR_STM32_F4;
 }
 
-// The system memory page that holds the flash size word (read only, the rest reads 0).
+// The system memory page that holds the flash size word and the unique ID (read only, the
+// rest reads 0).
 struct SystemWords : host::Device {
   kvr_addr word = 0U;  // offset of the 16-bit size in the page
   kvr_int32u size_kb = 0U;
+  kvr_addr uid = 0U;   // offset of the unique ID's three words in the page
   kvr_int32u Read(kvr_addr offset) override
   {
+    if (offset >= uid && offset - uid < sizeof host::stm32::kUniqueIdWords) {
+      return host::stm32::kUniqueIdWords[(offset - uid) / 4U];
+    }
     return (offset == (word & ~3U)) ? (size_kb << (8U * (word & 3U))) : 0U;
   }
   void Write(kvr_addr, kvr_int32u) override {}
@@ -180,10 +226,11 @@ class Stm32Chip : public Chip {
     d.push_back({s::SYSCFG_BASE_LOW, 0x400U, &syscfg_, "SYSCFG"});
     d.push_back({FlashSizeWordOf(facts_.family) & ~0xFFFU, 0x1000U, &system_words_, "system memory"});
     for (kvr_int32u n = 0U; n < ports_.size(); ++n) d.push_back({gpio_base_ + 0x400U * n, 0x400U, ports_[n].get(), "GPIO"});
-    d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
+    if (facts_.usart != kNoUsart) d.push_back({facts_.usart, 0x400U, &usart_, "USART"});
     if (facts_.can) can_.AddDevices(&d);
     if (facts_.card.bus == Stm32CardSlot::kSpi) d.push_back({facts_.card.spi, 0x400U, &spi_, "SPI"});
     if (facts_.card.bus == Stm32CardSlot::kSdio) d.push_back({s::SDIO_BASE, 0x400U, &sdio_, "SDIO"});
+    if (usb_) usb_->AddDevices(&d);
     return d;
   }
 
@@ -226,6 +273,7 @@ class Stm32Chip : public Chip {
       p->outside = outside;
     }
     for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, CAN2_BASE, CardResetBase()}) ResetModelAt(base);
+    if (usb_) usb_->Reset();
     if (led_ != nullptr) LedShows(ports_[led_->port]->Level(led_->pin));  // its pin is an input again
   }
 
@@ -264,9 +312,18 @@ class Stm32Chip : public Chip {
   // The options a board serves, for refusals.
   static std::string Serves(const Stm32Facts &f)
   {
-    return std::string("--flash, --rs232, ") + (f.can ? "--can, " : "") +
-           (f.card.bus != Stm32CardSlot::kNone ? "--sd, " : "") + "--button and --cut-after";
+    return std::string("--flash, ") + (f.usart != kNoUsart ? "--rs232, " : "") + (f.can ? "--can, " : "") +
+           (f.card.bus != Stm32CardSlot::kNone ? "--sd, " : "") + (f.usb.on ? "--usb, " : "") +
+           "--button and --cut-after";
   }
+
+  void Poll() override
+  {
+    if (usb_) usb_->Poll();
+  }
+
+  // With --usb: the host on the controller's bus.
+  bool ConnectUsb(std::string *error) { return usb_->Connect(opt_, hooks_.emulated_ns, error); }
 
  private:
   // The flash controller's registers: an erase they start changes the array.
@@ -300,6 +357,7 @@ class Stm32Chip : public Chip {
       WireCard();  // the card stays in its slot
     }
     if (base == CAN1_BASE || base == CAN2_BASE) can_.Reset(base);
+    if (usb_) usb_->ResetAt(base);
   }
 
   // A reset pulse of an APB bus (HAL_DeInit, before the bootloader starts the program): on
@@ -370,6 +428,7 @@ class Stm32Chip : public Chip {
     pwr_ = std::make_unique<host::stm32::PwrModel>(facts_.family);
     system_words_.word = FlashSizeWordOf(facts_.family) & 0xFFFU;
     system_words_.size_kb = facts_.flash_kb;
+    system_words_.uid = UniqueIdOf(facts_.family) - (FlashSizeWordOf(facts_.family) & ~0xFFFU);
     const s::tGpioLayout &gpio = GpioOf(facts_.family);
     gpio_base_ = gpio.port_a;
     for (kvr_int32u n = 0U; n < ports_.size(); ++n) ports_[n] = std::make_unique<host::stm32::GpioModel>(gpio, n);
@@ -389,6 +448,18 @@ class Stm32Chip : public Chip {
       };
     }
     WireCard();
+    if (facts_.usb.on) {
+      const bool otg = facts_.family == KVR_STM32_F4 || facts_.family == KVR_STM32_F7;
+      const UsbFacts usb = facts_.usb;
+      host::stm32::GpioModel *port = ports_[usb.port].get();
+      // The pin drives low as an output: a switch attaches, a fixed pull-up is pulled down.
+      auto attached = [port, usb] {
+        const bool low = port->KindOf(usb.pin) == host::stm32::GpioModel::Kind::kOutput && !port->Level(usb.pin);
+        return low == usb.switch_low_attaches;
+      };
+      usb_ = std::make_unique<Stm32Usb>(otg ? Stm32UsbKind::kOtg : Stm32UsbKind::kFullSpeed,
+                                        facts_.family == KVR_STM32_F7 ? 6U : 4U, attached);
+    }
   }
 
   const Stm32Facts &facts_;
@@ -413,6 +484,7 @@ class Stm32Chip : public Chip {
   host::stm32::SpiModel spi_{!OldUsart(facts_.family)};  // the families with the newer USART have the newer SPI
   std::unique_ptr<host::SdCardModel> card_;              // none: the slot is empty
   host::stm32::SdioModel sdio_{nullptr};
+  std::unique_ptr<Stm32Usb> usb_;
 };
 
 }  // namespace
@@ -436,8 +508,17 @@ std::unique_ptr<Chip> MakeStm32(const Options &opt, host::NorFlash &flash, runne
     card = host::SdCardModel::Open(opt.sd, error);
     if (card == nullptr) return nullptr;
   }
+  if (link != nullptr && facts.usart == kNoUsart) {
+    *error = "--rs232: this board has no UART; it serves " + Stm32Chip::Serves(facts) + " only";
+    return nullptr;
+  }
+  if (!opt.usb.empty() && !facts.usb.on) {
+    *error = "--usb: this board has no USB device; it serves " + Stm32Chip::Serves(facts) + " only";
+    return nullptr;
+  }
   auto chip = std::make_unique<Stm32Chip>(facts, opt, flash, link, hooks, std::move(card));
   if (!chip->Attach(error)) return nullptr;
+  if (facts.usb.on && !chip->ConnectUsb(error)) return nullptr;
   return chip;
 }
 

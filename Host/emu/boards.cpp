@@ -12,6 +12,10 @@ host::NorFlash::Geometry Stm32Flash(const char *board);
 
 constexpr const char *kStm32Options = "--flash, --rs232, --can (CAN boards), --button, --cut-after";
 constexpr const char *kStm32SdOptions = "--flash, --rs232, --can (CAN boards), --sd, --button, --cut-after";
+constexpr const char *kStm32UsbUartOptions = "--flash, --rs232, --can, --usb, --button, --cut-after";
+constexpr const char *kStm32UsbOptions = "--flash, --usb, --button, --cut-after";
+// Cortex-M7 STM32s boot from their flash's alias on the instruction TCM interface.
+constexpr kvr_addr kF7BootAddress = 0x00200000U;
 
 const std::vector<Board> &Boards()
 {
@@ -40,6 +44,17 @@ const std::vector<Board> &Boards()
       // Program only: run with --start-at 0x08002000.
       {"nucleo_stm32f303k8", UC_CPU_ARM_CORTEX_M4, Stm32Flash("nucleo_stm32f303k8"), 0x20000000U, 0x3000U, 0x08002000U,
        kStm32Options, MakeStm32},
+      // The USB boards.
+      {"olimex_stm32p405", UC_CPU_ARM_CORTEX_M4, Stm32Flash("olimex_stm32p405"), 0x20000000U, 0x20000U, 0x08008000U,
+       kStm32UsbUartOptions, MakeStm32},
+      {"olimexino_stm32", UC_CPU_ARM_CORTEX_M3, Stm32Flash("olimexino_stm32"), 0x20000000U, 0x5000U, 0x08008000U,
+       kStm32UsbOptions, MakeStm32},
+      {"stm32f746", UC_CPU_ARM_CORTEX_M7, Stm32Flash("stm32f746"), 0x20000000U, 0x50000U, 0x08008000U,
+       kStm32UsbUartOptions, MakeStm32, kF7BootAddress},
+      {"stm32f303", UC_CPU_ARM_CORTEX_M4, Stm32Flash("stm32f303"), 0x20000000U, 0xA000U, 0x08004000U, kStm32UsbOptions,
+       MakeStm32},
+      {"olimex_stm32h103", UC_CPU_ARM_CORTEX_M3, Stm32Flash("olimex_stm32h103"), 0x20000000U, 0x5000U, 0x08004000U,
+       kStm32UsbOptions, MakeStm32},
   };
   return boards;
 }

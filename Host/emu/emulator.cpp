@@ -159,6 +159,7 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
     Defer(Stop::kSlice);
   };
   hooks.cycles = [this] { return cycles_; };
+  hooks.emulated_ns = [this] { return static_cast<std::uint64_t>(EmulatedSeconds() * 1e9); };
   hooks.record = [this](const std::string &event) { Record(event); };
   if (!opt_.record.empty()) {
     record_ = std::fopen(opt_.record.c_str(), "w");
@@ -200,8 +201,10 @@ void Emulator::MapBus()
     uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(FlashWriteHook), this, flash_.Base(),
                 flash_.Base() + flash_.Size() - 1U);
   }
-  // Chips whose flash lies elsewhere boot from an alias of it at address 0.
-  if (flash_.Base() != 0U) uc_mem_map_ptr(uc_, 0U, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  // Chips whose flash lies elsewhere boot from an alias of it (at address 0 on most).
+  if (flash_.Base() != board_.boot_address) {
+    uc_mem_map_ptr(uc_, board_.boot_address, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  }
   uc_mem_map_ptr(uc_, board_.ram_base, board_.ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_.data());
 
   // Each mapping with its index in the chip's list (SIZE_MAX: a page device of the core).
@@ -287,10 +290,11 @@ void Emulator::WriteWord(kvr_addr addr, kvr_int32u value)
 
 void Emulator::ResetCpu()
 {
-  // The vector table at address 0 (the flash or its alias), or where --start-at puts it:
-  // stack pointer, reset handler.
-  const kvr_addr table = opt_.has_start_at ? opt_.start_at : 0U;
+  // The vector table at the boot address (the flash or its alias), or where --start-at puts
+  // it: stack pointer, reset handler.
+  const kvr_addr table = opt_.has_start_at ? opt_.start_at : board_.boot_address;
   const kvr_int32u sp = ReadWord(table), pc = ReadWord(table + 4U);
+  scs_.vtor = board_.boot_address;
   for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) SetReg(r, 0U);
   SetReg(UC_ARM_REG_PRIMASK, 0U);
   SetReg(UC_ARM_REG_CONTROL, 0U);

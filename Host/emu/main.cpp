@@ -31,6 +31,13 @@ void Usage(std::FILE *out)
                "  --can PORT            CAN frames in UDP datagrams on 127.0.0.1: received on PORT,\n"
                "                        sent to PORT+1 (CAN boards)\n"
                "  --sd FILE             an SD card holding the FAT image FILE (changes written back)\n"
+               "  --usb LINK            USB boards: a USB host on the device's bus that enumerates it\n"
+               "                        and carries the bulk endpoints to a new pseudo-terminal, LINK\n"
+               "                        a symbolic link to it (each write an OUT transfer, IN\n"
+               "                        transfers read); its time is the emulated time\n"
+               "  --usb-descriptors FILE   with --usb: the descriptors of each enumeration appended\n"
+               "                        to FILE, a line each ('device', 'configuration', 'string N',\n"
+               "                        then the bytes in hexadecimal)\n"
                "  --button pressed|released   the push-button (default released)\n"
                "  --cut-after N         a power cut after the N-th flash operation\n"
                "  --run-user            go on into the user program instead of stopping at its entry\n"
@@ -106,6 +113,10 @@ int main(int argc, char **argv)
       ok = need(&opt.can) && !opt.can.empty();
     } else if (a == "--sd") {
       ok = need(&opt.sd);
+    } else if (a == "--usb") {
+      ok = need(&opt.usb);
+    } else if (a == "--usb-descriptors") {
+      ok = need(&opt.usb_descriptors);
     } else if (a == "--trace-uart") {
       ok = need(&opt.trace_uart);
     } else if (a == "--button") {
@@ -141,6 +152,7 @@ int main(int argc, char **argv)
   }
   const emu::Board *board = emu::FindBoard(opt.board);
   if (board == nullptr) return Bad(opt.board.empty() ? "--board is missing" : "unknown board '" + opt.board + "'");
+  if (!opt.usb_descriptors.empty() && opt.usb.empty()) return Bad("--usb-descriptors needs --usb");
 
   host::NorFlash flash(board->flash, "flash");
   if (opt.has_start_at && (opt.start_at < flash.Base() || opt.start_at - flash.Base() + 8U > flash.Size())) {
@@ -167,10 +179,11 @@ int main(int argc, char **argv)
   if (!opt.rs232.empty() && !link.Open(opt.rs232, &error)) return Bad(error);
   emu::Emulator emulator(*board, opt, flash);
   if (!emulator.SetUp(link.IsOpen() ? &link : nullptr, symbols, &error)) return Bad(error);
-  std::fprintf(stderr, "kavimor_emu: board %s, flash %s, %s%s\n", board->name,
+  std::fprintf(stderr, "kavimor_emu: board %s, flash %s, %s%s%s\n", board->name,
                opt.flash.empty() ? "in memory only" : opt.flash.c_str(),
                opt.rs232.empty() ? "no serial link" : ("UART on " + opt.rs232).c_str(),
-               opt.can.empty() ? "" : (", CAN on UDP port " + opt.can).c_str());
+               opt.can.empty() ? "" : (", CAN on UDP port " + opt.can).c_str(),
+               opt.usb.empty() ? "" : (", USB on " + opt.usb).c_str());
   const emu::Outcome outcome = emulator.Run();
   std::fprintf(stderr, "kavimor_emu: %s\n", emulator.Summary().c_str());
   return static_cast<int>(outcome);

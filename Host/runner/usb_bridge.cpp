@@ -12,12 +12,24 @@ constexpr std::uint8_t kAddress = 1U;
 constexpr std::uint8_t kBulkEp = 1U;
 constexpr std::size_t kPacket = 64U;
 
-void Sleep(int us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 }  // namespace
 
-void UsbBridge::Start(host::UsbBus &bus, PtyLink &link)
+UsbBridgeClock UsbBridgeClock::Host()
+{
+  return {[](int us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); },
+          [] {
+            return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now().time_since_epoch())
+                                                  .count());
+          }};
+}
+
+void UsbBridge::Start(host::UsbBus &bus, PtyLink &link, UsbBridgeClock clock,
+                      std::function<void(const host::UsbEnumeration &)> enumerated)
 {
   stop_ = false;
+  clock_ = std::move(clock);
+  enumerated_ = std::move(enumerated);
   thread_ = std::thread([this, &bus, &link] { Run(bus, link); });
 }
 
@@ -29,30 +41,33 @@ void UsbBridge::Stop()
 
 void UsbBridge::Run(host::UsbBus &bus, PtyLink &link)
 {
+  const std::function<void(int)> &sleep = clock_.sleep;
   // Between transactions the device works in the board's own thread: the host only waits.
-  host::UsbHost usb(bus, [] { Sleep(200); }, 5000);
+  host::UsbHost usb(bus, [&sleep] { sleep(200); }, 5000);
   bool configured = false;
   std::vector<std::uint8_t> out;
-  auto frame_due = std::chrono::steady_clock::now();
+  sleep(0);  // the device goes first
+  std::uint64_t frame_due = clock_.now_us();
   while (!stop_) {
     if (!bus.Attached()) {
       configured = false;
-      Sleep(1000);
+      sleep(1000);
       continue;
     }
     if (!configured) {
       const host::UsbEnumeration e = usb.Enumerate(kAddress);
       configured = e.ok;
+      if (configured && enumerated_) enumerated_(e);
       if (!configured) {
         std::fprintf(stderr, "usb: enumeration failed (%s), retrying\n", e.error.c_str());
-        Sleep(100000);
+        sleep(100000);
       }
       continue;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t now = clock_.now_us();
     if (now >= frame_due) {
       bus.StartOfFrame();
-      frame_due = now + std::chrono::milliseconds(1);
+      frame_due = now + 1000U;
     }
     // What the master wrote, one OUT transfer of up to 64 bytes at a time.
     while (out.size() < kPacket) {
@@ -79,7 +94,7 @@ void UsbBridge::Run(host::UsbBus &bus, PtyLink &link)
       configured = false;
       continue;
     }
-    Sleep(100);
+    sleep(100);
   }
 }
 

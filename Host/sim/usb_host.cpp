@@ -29,6 +29,23 @@ UsbSetup UsbRequest::Bytes() const
           static_cast<std::uint8_t>(wLength), static_cast<std::uint8_t>(wLength >> 8)};
 }
 
+std::string UsbEnumerationText(const UsbEnumeration &e)
+{
+  auto line = [](const std::string &what, const UsbBytes &bytes) {
+    std::string s = what;
+    static const char kHex[] = "0123456789ABCDEF";
+    for (std::uint8_t b : bytes) {
+      s += ' ';
+      s += kHex[b >> 4];
+      s += kHex[b & 15U];
+    }
+    return s + "\n";
+  };
+  std::string text = line("device", e.device) + line("configuration", e.configuration);
+  for (const auto &[index, bytes] : e.strings) text += line("string " + std::to_string(index), bytes);
+  return text;
+}
+
 UsbHost::UsbHost(UsbBus &bus, std::function<void()> poll, int patience)
     : bus_(bus), poll_(std::move(poll)), patience_(patience)
 {

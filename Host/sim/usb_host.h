@@ -38,6 +38,10 @@ struct UsbEnumeration {
   std::map<int, UsbBytes> strings;  // by index, 0 the language list
 };
 
+// The descriptors an enumeration read, a line each: "device", "configuration" or
+// "string <index>", then the bytes in hexadecimal.
+std::string UsbEnumerationText(const UsbEnumeration &e);
+
 class UsbHost {
  public:
   UsbHost(UsbBus &bus, std::function<void()> poll, int patience = 500);

@@ -194,6 +194,14 @@ void OtgFsRegs::Write(kvr_addr offset, kvr_int32u v)
   if (offset < 0x1000U) R(offset) = v;
 }
 
+void OtgFsRegs::Reset()
+{
+  std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
+  const std::uint32_t n = endpoints;
+  *this = OtgFsRegs{};
+  endpoints = n;
+}
+
 bool OtgFsRegs::Attached()
 {
   std::lock_guard<std::recursive_mutex> lock(UsbModelLock());

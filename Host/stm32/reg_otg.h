@@ -44,6 +44,8 @@ struct OtgFsRegs : host::UsbBus, host::Device {
   kvr_int32u Read(kvr_addr offset) override;
   void Write(kvr_addr offset, kvr_int32u value) override;
   std::uint32_t &R(std::uint32_t offset) { return regs[offset / 4U]; }
+  // Back to the reset state in place (a system reset), with the same endpoints.
+  void Reset();
 };
 
 // Maps a fresh model with `endpoints` endpoints (4 on F4, 6 on F7) at the core's base.

@@ -82,6 +82,16 @@ void UsbFsRegs::Write(kvr_addr offset, kvr_int32u value)
   }
 }
 
+void UsbFsRegs::Reset()
+{
+  std::lock_guard<std::recursive_mutex> lock(UsbModelLock());
+  for (std::uint16_t &r : epr) r = 0U;
+  cntr = 0x0003U;
+  istr = fnr = daddr = btable = 0U;
+  for (std::uint8_t &b : pma) b = 0U;
+  overruns = 0;
+}
+
 bool UsbFsRegs::Attached()
 {
   std::lock_guard<std::recursive_mutex> lock(UsbModelLock());

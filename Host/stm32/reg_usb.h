@@ -46,6 +46,9 @@ struct UsbFsRegs : host::UsbBus, host::Device {
   kvr_int32u ReadPma(kvr_addr offset);
   void WritePma(kvr_addr offset, kvr_int32u value);
   PacketMemory packet_memory{*this};
+
+  // Back to the reset state in place (a system reset); the board's pull-up stays.
+  void Reset();
 };
 
 // Maps a fresh model over the registers and the packet memory (host::MapDevices); valid until ResetUsbFsRegs.

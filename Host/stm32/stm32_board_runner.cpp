@@ -50,7 +50,8 @@ host::CanUdpLink *can_link;
 #endif
 #if (BOOT_COM_USB_ENABLE > 0)
 host::UsbBus *usb_bus;
-kvr_int32u unique_id[3] = {0x00112233U, 0x44556677U, 0x8899AABBU};
+kvr_int32u unique_id[3] = {host::stm32::kUniqueIdWords[0], host::stm32::kUniqueIdWords[1],
+                           host::stm32::kUniqueIdWords[2]};
 
 // The family's USB controller and the chip's unique ID words the serial number comes from.
 // The board's D+ pull-up switch is not modelled: the device shows itself once its controller

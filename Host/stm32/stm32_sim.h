@@ -14,6 +14,10 @@
 
 namespace host::stm32 {
 
+// The unique ID words of every simulated chip (host builds and the image emulator): the USB
+// serial number the tests expect is made from them.
+constexpr kvr_int32u kUniqueIdWords[3] = {0x00112233U, 0x44556677U, 0x8899AABBU};
+
 // The real erase units and program unit of this family's flash of `size_kb` KB from 0x08000000.
 NorFlash::Geometry ChipFlash(kvr_int32u size_kb);
 

@@ -20,6 +20,9 @@ import xcp_link  # noqa: E402
 FLASH_BASE = 0x08000000
 WINDOW_S = 0.5
 PADDING = 2600  # the test program then spans several write blocks
+# Bound for a run that ends on its own: in the emulator the USB boards' bootloaders wait out
+# their 2.5 s backdoor window at a few tens of million instructions a second.
+RUN_S = 60
 
 # flash KB, user program base, signature offset, CAN, SD card file name
 BOARDS = {
@@ -31,6 +34,9 @@ BOARDS = {
     "stm32f051": (64, 0x08002000, 0xC0, False, None),
     "nucleo_stm32f103rb": (128, 0x08002000, 0xEC, False, None),
     "stm32g071": (128, 0x08002000, 0xBC, False, None),
+    # USB boards with a UART
+    "olimex_stm32p405": (1024, 0x08008000, 0x188, True, "userapp_olimex_stm32p405.srec"),
+    "stm32f746": (1024, 0x08008000, 0x1C8, True, None),
 }
 
 
@@ -223,7 +229,7 @@ def case_program_over_pty(exe, workdir, f):
     check(len(data) == f.size, "flash file holds the whole flash")
     check(boot_area_erased(f, data), "bootloader area unchanged")
     check(data[f.base - FLASH_BASE:] == expected_user_area(f, segs), "user area = image with its signature")
-    status, out = Board(exe, workdir, flash, serial=False).finish()
+    status, out = Board(exe, workdir, flash, serial=False).finish(timeout=RUN_S)
     check(status == 0 and out == started_line(entry), "next reset starts the program: %r" % out)
 
 
@@ -516,8 +522,9 @@ def main():
     case = CASES[sys.argv[3]]
     exe = sys.argv[1]
     if len(sys.argv) == 5:
-        global BOOT_AREA
+        global BOOT_AREA, RUN_S
         exe = [exe, "--board", sys.argv[2], "--image", sys.argv[4]]
+        RUN_S = 240
         BOOT_AREA = flash_bytes(os.path.splitext(sys.argv[4])[0] + ".bin")
     return xcp_link.run_case("board_stm32_", lambda exe, board, workdir: case(exe, workdir, Facts(board)),
                              exe, sys.argv[2])

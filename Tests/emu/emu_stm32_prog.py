@@ -2,10 +2,12 @@
 """The STM32 demo programs on their real images in kavimor_emu, with their bootloaders.
 
 round_trip: a flash holding only the bootloader takes the program's S-record through a
-complete XCP update over the USART; the bootloader starts the program; the program blinks
-its LED every 500 ms of emulated time; a host's CONNECT, repeated until answered, makes the
-program reset into the bootloader, which answers it in its window. On CAN boards the
-bootloader then starts the program again (PROGRAM_RESET) and the same happens over CAN.
+complete XCP update (over the USART, or USB on the USB boards); the bootloader starts the
+program; the program blinks its LED every 500 ms of emulated time; a host's CONNECT on the
+USART, repeated until answered, makes the program reset into the bootloader, which answers
+it in its window. On CAN boards the bootloader then starts the program again (PROGRAM_RESET)
+and the same happens over CAN. The Olimexino-STM32 and STM32-H103 programs listen to nothing:
+there the round trip ends with the blinking program.
 alone (a program without a bootloader of its own): the program started at its vectors
 blinks its LED, leaves a packet that is not a CONNECT alone, and resets on each CONNECT
 (over the USART, then over CAN).
@@ -38,17 +40,25 @@ BLINKS = 4            # LED changes checked in each run of the program
 CONNECT = bytes([2, 0xFF, 0x00])
 GET_STATUS = bytes([1, 0xFD])
 
-# board: (case, user program base, the LED level that lights it, CAN)
+PLACEHOLDER = (0x55AA11EE).to_bytes(4, "little")
+UART, CAN, USB = "uart", "can", "usb"
+
+# board: (case, user program base, the LED level that lights it, the bootloader's transport
+# for the update, the transports the program takes a CONNECT on)
 BOARDS = {
-    "stm32f091": ("round_trip", 0x08002800, 1, True),
-    "stm32f051": ("round_trip", 0x08002000, 1, False),
-    "nucleo_stm32f103rb": ("round_trip", 0x08002000, 1, False),
-    "olimex_stm32p103": ("round_trip", 0x08006000, 0, True),
-    "stm32f207": ("round_trip", 0x08008000, 1, True),
-    "stm32l476": ("round_trip", 0x08002800, 1, True),
-    "stm32g071": ("round_trip", 0x08002000, 1, False),
-    "olimex_stm32e407": ("round_trip", 0x08008000, 0, True),
-    "nucleo_stm32f303k8": ("alone", 0x08002000, 1, True),
+    "stm32f091": ("round_trip", 0x08002800, 1, UART, (UART, CAN)),
+    "stm32f051": ("round_trip", 0x08002000, 1, UART, (UART,)),
+    "nucleo_stm32f103rb": ("round_trip", 0x08002000, 1, UART, (UART,)),
+    "olimex_stm32p103": ("round_trip", 0x08006000, 0, UART, (UART, CAN)),
+    "stm32f207": ("round_trip", 0x08008000, 1, UART, (UART, CAN)),
+    "stm32l476": ("round_trip", 0x08002800, 1, UART, (UART, CAN)),
+    "stm32g071": ("round_trip", 0x08002000, 1, UART, (UART,)),
+    "olimex_stm32e407": ("round_trip", 0x08008000, 0, UART, (UART, CAN)),
+    "olimex_stm32p405": ("round_trip", 0x08008000, 0, USB, (UART, CAN)),
+    "stm32f746": ("round_trip", 0x08008000, 1, USB, (UART, CAN)),
+    "olimexino_stm32": ("round_trip", 0x08008000, 1, USB, ()),
+    "olimex_stm32h103": ("round_trip", 0x08004000, 0, USB, ()),
+    "nucleo_stm32f303k8": ("alone", 0x08002000, 1, None, (UART, CAN)),
 }
 EMU = FIRMWARE = None
 
@@ -59,23 +69,29 @@ def check(cond, what):
 
 
 class Run:
-    """One emulator run with the UART on a pseudo-terminal and the record in a file."""
+    """One emulator run with the record in a file and an XCP master on each of `transports`
+    (the UART's and the USB link's pseudo-terminals, the UDP CAN channel): self.xcp[transport],
+    and self.send[transport](frame) for raw frames."""
 
-    def __init__(self, workdir, board, args, can):
-        self.link = os.path.join(workdir, "uart")
+    def __init__(self, workdir, board, args, transports):
         self.record = os.path.join(workdir, "record")
-        cmd = [EMU, "--board", board, "--run-user", "--record", self.record, "--rs232", self.link] + list(args)
+        cmd = [EMU, "--board", board, "--run-user", "--record", self.record] + list(args)
+        links = {t: os.path.join(workdir, t) for t in transports if t != CAN}
+        for t, link in links.items():
+            cmd += ["--rs232" if t == UART else "--usb", link]
         self.can = None
-        if can:
+        if CAN in transports:
             self.can = board_stm32.CanStream()  # a free port pair
             cmd += ["--can", str(self.can.port)]
         self.proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                      preexec_fn=xcp_link.die_with_parent)
-        self.fd = xcp_link.open_pty(self.link, self.proc)
-        self.xcp = xcp_link.XcpLink(lambda n: xcp_link.read_pty(self.fd, n, self.proc),
-                                    lambda d: os.write(self.fd, d))
-        if can:
-            self.can_xcp = xcp_link.XcpLink(self.can_read, self.can.write)
+        self.fds = {t: xcp_link.open_pty(link, self.proc) for t, link in links.items()}
+        self.send = {t: (lambda fd: lambda d: os.write(fd, d))(fd) for t, fd in self.fds.items()}
+        self.xcp = {t: xcp_link.XcpLink((lambda fd: lambda n: xcp_link.read_pty(fd, n, self.proc))(fd), self.send[t])
+                    for t, fd in self.fds.items()}
+        if self.can is not None:
+            self.send[CAN] = self.can.write
+            self.xcp[CAN] = xcp_link.XcpLink(self.can_read, self.can.write)
 
     def can_read(self, n):
         data = self.can.read(n)
@@ -103,9 +119,9 @@ class Run:
         if self.proc.poll() is None:
             self.proc.kill()
         _, err = self.proc.communicate()
-        if self.fd is not None:
-            os.close(self.fd)
-            self.fd = None
+        for fd in self.fds.values():
+            os.close(fd)
+        self.fds = {}
         if self.can is not None:
             self.can.close()
             self.can = None
@@ -161,47 +177,65 @@ def activate(run, xcp, on_level):
     check(xcp.command([0xFD])[:1] == b"\xff", "the bootloader's session goes on (GET_STATUS)")
 
 
-def case_round_trip(workdir, board, base, on_level, can):
-    f = board_stm32.Facts(board)
+def signed_image(segs):
+    """The program as the bootloader leaves it in flash: its segments (gaps erased) with the
+    signature in the placeholder's slot. Returns (first address, bytes)."""
+    first, end = segs[0][0], max(a + len(d) for a, d in segs)
+    image = bytearray(b"\xff" * (end - first))
+    for a, d in segs:
+        image[a - first:a - first + len(d)] = d
+    slot = bytes(image).find(PLACEHOLDER)
+    check(slot > 0 and slot % 4 == 0, "the placeholder stands in the image")
+    return first, xcp_link.signed(bytes(image), slot)
+
+
+def case_round_trip(workdir, board, base, on_level, update, listens):
     boot = os.path.join(FIRMWARE, "Target/Demo/%s/Boot/kavimor_%s.elf" % (board, board))
     srec = os.path.join(FIRMWARE, "Target/Demo/%s/Prog/userapp_%s.srec" % (board, board))
     segs = xcp_link.read_srec(srec)
     entry = "0x%08X" % int.from_bytes(segs[0][1][4:8], "little")
-    check(segs[0][0] == base == f.base, "the program is linked at the bootloader's user program base")
+    first, image = signed_image(segs)
+    check(first == base, "the program is linked at the bootloader's user program base")
     flash = os.path.join(workdir, "flash.bin")
-    run = Run(workdir, board, ["--image", boot, "--flash", flash], can)
+    run = Run(workdir, board, ["--image", boot, "--flash", flash], {update} | set(listens))
     try:
         # Only the bootloader: it waits for a host. The update ends with PROGRAM_RESET.
-        xcp_link.update_and_reset(run.xcp, segs)
+        xcp_link.update_and_reset(run.xcp[update], segs, chunk=61 if update == USB else 62)
         events = run.wait("the program started", lambda ev: last_start(ev) is not None)
         check(count(events, "start") == 1 and last_start(events)[2] == entry, "started at its entry: %s" % events)
         with open(flash, "rb") as fh:
-            check(fh.read()[base - board_stm32.FLASH_BASE:] == board_stm32.expected_user_area(f, segs),
-                  "the user area holds the program and its signature")
-        activate(run, run.xcp, on_level)
-        if can:
-            # The bootloader starts the program again; now the host connects over CAN.
-            os.write(run.fd, bytes([1, 0xCF]))  # PROGRAM_RESET
-            run.wait("the program started again", lambda ev: count(ev, "start") == 2)
-            activate(run, run.can_xcp, on_level)
+            fh.seek(base - board_stm32.FLASH_BASE)
+            got = fh.read(len(image))
+            diff = [i for i in range(len(image)) if got[i] != image[i]]
+            check(not diff, "the flash holds the program and its signature: %d bytes differ from offset 0x%X on"
+                  % (len(diff), diff[0] if diff else 0))
+        if not listens:
+            events = run.wait("the program blinking", lambda ev: program_blinks(ev, BLINKS))
+            check_blinks(events, on_level)
+        for n, transport in enumerate(listens):
+            if n > 0:
+                # The bootloader starts the program again, for a CONNECT on the next transport.
+                run.send[UART](bytes([1, 0xCF]))  # PROGRAM_RESET
+                run.wait("the program started again", lambda ev: count(ev, "start") == n + 1)
+            activate(run, run.xcp[transport], on_level)
     finally:
         err = run.stop()
     check("fault" not in err, "no fault: %r" % err[-300:])
 
 
-def case_alone(workdir, board, base, on_level, can):
+def case_alone(workdir, board, base, on_level, update, listens):
     elf = os.path.join(FIRMWARE, "Target/Demo/%s/Prog/userapp_%s.elf" % (board, board))
-    run = Run(workdir, board, ["--image", elf, "--start-at", "0x%08X" % base], can)
+    run = Run(workdir, board, ["--image", elf, "--start-at", "0x%08X" % base], set(listens))
     try:
         run.wait("the program blinking", lambda ev: program_blinks(ev, BLINKS))
         # Another packet leaves it running: two more changes and no reset.
-        os.write(run.fd, GET_STATUS)
+        run.send[UART](GET_STATUS)
         events = run.wait("the program blinking on after GET_STATUS", lambda ev: program_blinks(ev, BLINKS + 2))
         check(count(events, "reset") == 0, "GET_STATUS left it running: %s" % events)
         check_blinks(events, on_level)
-        sends = [lambda: os.write(run.fd, CONNECT)] * 2 + ([lambda: run.can.write(CONNECT)] * 2 if can else [])
-        for n, send in enumerate(sends, 1):
-            send()
+        sends = [t for t in listens for _ in range(2)]  # each transport twice
+        for n, transport in enumerate(sends, 1):
+            run.send[transport](CONNECT)
             run.wait("reset %d" % n, lambda ev: count(ev, "reset") == n)
             events = run.wait("started again after reset %d" % n,
                               lambda ev: program_blinks(since_last(ev, "reset"), 2))
@@ -221,8 +255,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     EMU, board, case, FIRMWARE = sys.argv[1:]
-    _, base, on_level, can = BOARDS[board]
-    return xcp_link.run_case("emu_stm32_prog_", lambda workdir: CASES[case](workdir, board, base, on_level, can))
+    return xcp_link.run_case("emu_stm32_prog_", lambda workdir: CASES[case](workdir, board, *BOARDS[board][1:]))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ set(KVR_STM32_BOARDS
   "stm32g071          ARMCM0_STM32G0   128  64000  -                   0xBC   0x08002000 0x0801FFFF"
   "olimexino_stm32    ARMCM3_STM32F1   128  72000  olimexino_stm32     0xEC   0x08008000 0x0801FFFF"
   "olimex_stm32p103   ARMCM3_STM32F1   128  72000  -                   0xEC   0x08006000 0x0801FFFF"
-  "olimex_stm32h103   ARMCM3_STM32F1   128  72000  olimex_stm32h103    0x10C  0x08004000 0x0801FFFF"
+  "olimex_stm32h103   ARMCM3_STM32F1   128  72000  olimex_stm32h103    0xEC   0x08004000 0x0801FFFF"
   "nucleo_stm32f103rb ARMCM3_STM32F1   128  72000  nucleo_stm32f103rb  0xEC   0x08002000 0x0801FFFF"
   "stm32f207          ARMCM3_STM32F2   512 120000  -                   0x184  0x08008000 0x0807FFFF"
   "stm32f303          ARMCM4_STM32F3   256  72000  stm32f303           0x188  0x08004000 0x0803FFFF"
@@ -19,6 +19,16 @@ set(KVR_STM32_BOARDS
   "stm32l476          ARMCM4_STM32L4  1024  80000  -                   0x188  0x08002800 0x080FFFFF"
   "stm32f746          ARMCM7_STM32F7  1024 216000  -                   0x1C8  0x08008000 0x080FFFFF"
   "stm32f767          ARMCM7_STM32F7  2048 216000  -                   0x1F8  0x08008000 0x081FFFFF")
+
+# kvr_stm32_board_row(<board> <out>): the board's row of KVR_STM32_BOARDS as a list.
+function(kvr_stm32_board_row board out)
+  foreach(row IN LISTS KVR_STM32_BOARDS)
+    if(row MATCHES "^${board} ")
+      string(REGEX REPLACE " +" ";" f "${row}")
+    endif()
+  endforeach()
+  set(${out} ${f} PARENT_SCOPE)
+endfunction()
 
 # kvr_stm32_board_test(<test name> <board row> SOURCES ... [LIBS ...])
 # A test executable built with that board's configuration, its port and the simulated chip.
@@ -47,8 +57,10 @@ function(kvr_stm32_board_test name row)
     list(APPEND incs ${KVR_ROOT}/Target/Demo/${layout}/Boot)
   endif()
   if(board STREQUAL "olimex_stm32h103")
-    # This board is also built with the longer start-up table.
+    # The port's build for the longer start-up table runs on this board's tests (its own
+    # bootloader and program use the 59-word table, 0xEC).
     string(APPEND conf "#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x10CU)\n")
+    set(cs 0x10C)
   endif()
   if(board STREQUAL "stm32f767")
     # The one STM32 board that starts its network when it cannot start a user program.

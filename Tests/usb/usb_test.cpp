@@ -6,6 +6,7 @@
 #include "boot.h"
 #include "host_sim.h"
 #include "usb.h"
+#include "usb_expected.h"
 #include "usb_fifo.h"
 #include "usb_fixture.h"
 #include "usbd_def.h"
@@ -15,15 +16,8 @@ using host::UsbHandshake;
 using usb_test::Bytes;
 using usb_test::UsbChip;
 
-Bytes Text(const std::string &s)
-{
-  Bytes b{static_cast<std::uint8_t>(2U + 2U * s.size()), 0x03U};
-  for (char c : s) {
-    b.push_back(static_cast<std::uint8_t>(c));
-    b.push_back(0U);
-  }
-  return b;
-}
+using usb_expected::kConfiguration;
+using usb_expected::Text;
 
 Bytes Frame(std::uint8_t len, std::uint8_t first = 0x10U)
 {
@@ -32,18 +26,7 @@ Bytes Frame(std::uint8_t len, std::uint8_t first = 0x10U)
   return b;
 }
 
-const Bytes kConfiguration = {
-  0x09, 0x02, 0x20, 0x00, 0x01, 0x01, 0x00, 0xC0, 0x32,  // configuration
-  0x09, 0x04, 0x00, 0x00, 0x02, 0xFF, 0x00, 0x00, 0x00,  // interface
-  0x07, 0x05, 0x81, 0x02, 0x40, 0x00, 0xFF,              // bulk IN 1
-  0x07, 0x05, 0x01, 0x02, 0x40, 0x00, 0xFF,              // bulk OUT 1
-};
-
-Bytes DeviceDescriptor()
-{
-  return {0x12, 0x01, LOBYTE(KVR_TEST_BCD_USB), HIBYTE(KVR_TEST_BCD_USB), 0x00, 0x00, 0x00, 0x40, 0x09, 0x12,
-          0x01, 0x00, LOBYTE(KVR_TEST_BCD_DEVICE), HIBYTE(KVR_TEST_BCD_DEVICE), 0x01, 0x02, 0x03, 0x01};
-}
+Bytes DeviceDescriptor() { return usb_expected::DeviceDescriptor(KVR_TEST_BCD_USB, KVR_TEST_BCD_DEVICE); }
 
 // Polls until the transport has delivered `n` requests (or the host's patience is spent).
 void PollFor(UsbChip &chip, std::size_t n)
@@ -57,13 +40,11 @@ TEST(UsbEnumeration, DescriptorsAndStringsAreAnsweredByteExact)
   ASSERT_TRUE(chip.Attached());
   const host::UsbEnumeration e = chip.host().Enumerate(5U);
   ASSERT_TRUE(e.ok) << e.error;
-  EXPECT_EQ(e.device, DeviceDescriptor());
-  EXPECT_EQ(e.configuration, kConfiguration);
-  EXPECT_EQ(e.strings.at(0), (Bytes{0x04, 0x03, 0x09, 0x04}));
-  EXPECT_EQ(e.strings.at(1), Text("Kavimor User"));
-  EXPECT_EQ(e.strings.at(2), Text("WinUSB Bulk Device"));
-  // Words 0 + 2 of the unique ID, then the upper half of word 1; the P405 has fixed text.
-  EXPECT_EQ(e.strings.at(3), Text(KVR_TEST_UID != 0U ? "88AACCEE4455" : "00000000050C"));
+  const char *serial = KVR_TEST_UID != 0U ? usb_expected::kSerialOfUniqueId : usb_expected::kFixedSerial;
+  const host::UsbEnumeration want = usb_expected::Enumeration(KVR_TEST_BCD_USB, KVR_TEST_BCD_DEVICE, serial);
+  EXPECT_EQ(e.device, want.device);
+  EXPECT_EQ(e.configuration, want.configuration);
+  EXPECT_EQ(e.strings, want.strings);
   auto get = [&](std::uint16_t value, std::uint16_t len) { return chip.host().Control({0x80, 0x06, value, 0x0409, len}); };
   EXPECT_EQ(get(0x0304, 255).data, Text("Default"));
   EXPECT_EQ(get(0x0305, 255).data, Text("WinUSB Bulk Interface"));
@@ -84,7 +65,7 @@ TEST(UsbEnumeration, SerialNumberOfAZeroSumStaysAsItWas)
   }
   UsbChip chip(0x80000000U, 0x12345678U, 0x80000000U);
   chip.Enumerate();
-  EXPECT_EQ(chip.host().Control({0x80, 0x06, 0x0303, 0x0409, 255}).data, Text("88AACCEE4455"));
+  EXPECT_EQ(chip.host().Control({0x80, 0x06, 0x0303, 0x0409, 255}).data, Text(usb_expected::kSerialOfUniqueId));
 }
 
 TEST(UsbControl, UnknownAndRefusedRequestsStallAndTheNextRequestWorks)

@@ -145,6 +145,13 @@ constexpr uint32_t FLASHSIZE_BASE_F2F4 = 0x1FFF7A22U;
 constexpr uint32_t FLASHSIZE_BASE_F7   = 0x1FF0F442U;
 constexpr uint32_t FLASHSIZE_BASE_G0L4 = 0x1FFF75E0U;
 
+/* The 96-bit unique ID (three words) in system memory. */
+constexpr uint32_t UID_BASE_F0F3 = 0x1FFFF7ACU;
+constexpr uint32_t UID_BASE_F1   = 0x1FFFF7E8U;
+constexpr uint32_t UID_BASE_F2F4 = 0x1FFF7A10U;
+constexpr uint32_t UID_BASE_F7   = 0x1FF0F420U;
+constexpr uint32_t UID_BASE_G0L4 = 0x1FFF7590U;
+
 } /* namespace stm32 */
 
 #endif /* KVR_STM32_FLASH_REGS_H */

@@ -17,10 +17,10 @@
 #define BOOT_COM_USB_TX_MAX_DATA         (63)
 #define BOOT_COM_USB_RX_MAX_DATA         (63)
 
-/* ---- flash: 128 KB, the board's layout from 0x08004000; the longer start-up table ---- */
+/* ---- flash: 128 KB, the board's layout from 0x08004000; the signature behind the 59-word table of its program ---- */
 #define BOOT_NVM_SIZE_KB                 (128)
 #define BOOT_FLASH_CUSTOM_LAYOUT_ENABLE  (1)
-#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0x10C)
+#define BOOT_FLASH_VECTOR_TABLE_CS_OFFSET (0xEC)
 
 /* ---- the watchdog hooks blink the LED ---- */
 #define BOOT_COP_HOOKS_ENABLE            (1)
