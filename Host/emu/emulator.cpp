@@ -97,15 +97,10 @@ void MmioWrite(uc_engine *, uint64_t offset, unsigned size, uint64_t value, void
   m->emu->DeviceWrite(*m, static_cast<kvr_addr>(offset), size, static_cast<kvr_int32u>(value));
 }
 
-bool UnmappedHook(uc_engine *, uc_mem_type type, uint64_t address, int size, int64_t, void *user)
+bool UnmappedHook(uc_engine *, uc_mem_type type, uint64_t address, int size, int64_t value, void *user)
 {
-  static_cast<Emulator *>(user)->OnUnmapped(type, static_cast<kvr_addr>(address), size);
-  return false;
-}
-
-void FlashWriteHook(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t value, void *user)
-{
-  static_cast<Emulator *>(user)->OnFlashStore(static_cast<kvr_addr>(address), size, static_cast<kvr_int32u>(value));
+  return static_cast<Emulator *>(user)->OnUnmapped(type, static_cast<kvr_addr>(address), size,
+                                                   static_cast<kvr_int32u>(value));
 }
 
 bool InvalidHook(uc_engine *, void *user)
@@ -194,13 +189,10 @@ bool Emulator::SetUp(runner::PtyLink *link, const std::map<std::string, kvr_addr
 void Emulator::MapBus()
 {
   const bool stores = chip_->FlashTakesStores();
-  uc_mem_map_ptr(uc_, flash_.Base(), flash_.Size(), UC_PROT_READ | UC_PROT_EXEC | (stores ? UC_PROT_WRITE : 0),
-                 flash_.Bytes().data());
-  if (stores) {
-    uc_hook h;
-    uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(FlashWriteHook), this, flash_.Base(),
-                flash_.Base() + flash_.Size() - 1U);
-  }
+  // The flash is mapped read-only: a store to it reaches the controller through the
+  // write-protection hook, so no store elsewhere pays for a memory hook.
+  uc_mem_map_ptr(uc_, flash_.Base(), flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
+  flash_stores_ = stores;
   // Chips whose flash lies elsewhere boot from an alias of it (at address 0 on most).
   if (flash_.Base() != board_.boot_address) {
     uc_mem_map_ptr(uc_, board_.boot_address, flash_.Size(), UC_PROT_READ | UC_PROT_EXEC, flash_.Bytes().data());
@@ -340,8 +332,13 @@ void Emulator::Fault(const std::string &what)
 
 std::uint64_t Emulator::InstructionsIn(kvr_addr addr, kvr_int32u size)
 {
+  BlockCount &hit = block_cache_[(addr >> 1) % kBlockCacheSize];
+  if (hit.valid && hit.addr == addr && hit.size == size) return hit.instructions;
   auto it = block_sizes_.find(addr);
-  if (it != block_sizes_.end() && it->second.first == size) return it->second.second;
+  if (it != block_sizes_.end() && it->second.first == size) {
+    hit = {addr, size, it->second.second, true};
+    return it->second.second;
+  }
   // Thumb: a halfword whose top five bits are 0b11101, 0b11110 or 0b11111 starts a 32-bit
   // instruction; every other one is a 16-bit instruction.
   std::vector<kvr_int8u> code(size);
@@ -353,6 +350,7 @@ std::uint64_t Emulator::InstructionsIn(kvr_addr addr, kvr_int32u size)
     }
   }
   block_sizes_[addr] = {size, n};
+  hit = {addr, size, n, true};
   return n;
 }
 
@@ -468,16 +466,22 @@ void Emulator::PutBackFlash()
   flash_fixups_.clear();
 }
 
-void Emulator::OnUnmapped(int type, kvr_addr addr, int size)
+bool Emulator::OnUnmapped(int type, kvr_addr addr, int size, kvr_int32u value)
 {
+  if (type == UC_MEM_WRITE_PROT && flash_stores_ && addr - flash_.Base() < flash_.Size()) {
+    // A store to the flash array: the controller takes it, then the engine stores the raw value.
+    OnFlashStore(addr, size, value);
+    return true;
+  }
   if (type == UC_MEM_FETCH_UNMAPPED && addr >= kExcReturnFirst) {
     exc_return_ = addr | 1U;
     Halt(Stop::kExcReturn);
-    return;
+    return false;
   }
   char text[160];
   std::snprintf(text, sizeof text, "%s 0x%08X (%d bytes) at pc 0x%08X", AccessName(type), addr, size, Reg(UC_ARM_REG_PC));
   Fault(text);
+  return false;
 }
 
 void Emulator::OnInvalidInstruction()
@@ -597,6 +601,9 @@ Outcome Emulator::Run()
     for (const auto &[addr, len] : changed_) {
       uc_ctl_remove_cache(uc_, addr, std::uint64_t{addr} + len);
       block_sizes_.erase(block_sizes_.lower_bound(addr), block_sizes_.lower_bound(addr + len));
+      for (BlockCount &c : block_cache_) {
+        if (c.addr >= addr && c.addr - addr < len) c.valid = false;
+      }
     }
     changed_.clear();
     TickDevices();
@@ -651,6 +658,7 @@ Outcome Emulator::Run()
         scs_.Reset();
         uc_ctl_flush_tlb(uc_);  // drops every translated block
         block_sizes_.clear();
+        for (BlockCount &c : block_cache_) c.valid = false;
         ClockChanged();
         ResetCpu();
         break;

@@ -43,7 +43,7 @@ class Emulator {
   void OnBlock(kvr_addr addr, kvr_int32u size);
   kvr_int32u DeviceRead(Mmio &m, kvr_addr offset, unsigned size);
   void DeviceWrite(Mmio &m, kvr_addr offset, unsigned size, kvr_int32u value);
-  void OnUnmapped(int type, kvr_addr addr, int size);
+  bool OnUnmapped(int type, kvr_addr addr, int size, kvr_int32u value);
   void OnFlashStore(kvr_addr addr, int size, kvr_int32u value);
   bool Accessible(Mmio &m, kvr_addr offset);
   void OnInvalidInstruction();
@@ -93,10 +93,20 @@ class Emulator {
   bool stop_pc_valid_ = false;
   std::uint64_t stop_block_ = 0U;  // instructions of the block whose hook stopped the run
   std::map<kvr_addr, std::pair<kvr_int32u, std::uint64_t>> block_sizes_;  // start: bytes, instructions
+  // The blocks' counts looked up last, by start address: spares the map lookup on each block.
+  struct BlockCount {
+    kvr_addr addr;
+    kvr_int32u size;
+    std::uint64_t instructions;
+    bool valid;
+  };
+  static constexpr std::size_t kBlockCacheSize = 4096U;
+  std::vector<BlockCount> block_cache_ = std::vector<BlockCount>(kBlockCacheSize, BlockCount{0U, 0U, 0U, false});
   std::string fault_;
   kvr_addr exc_return_ = 0U;
   kvr_addr user_entry_ = 0U;
   bool in_user_ = false;
+  bool flash_stores_ = false;  // the chip's flash controller takes stores to the array
   kvr_addr assert_addr_ = 0U;  // AssertFailure's address when the image's symbols are known
   std::FILE *record_ = nullptr;  // --record
   std::vector<int> active_;    // exceptions being handled, innermost last
