@@ -254,8 +254,8 @@ def case_can_after_reset(exe, workdir, f):
         b.xcp.exchange([0xCF], timeout=0.3)
     except xcp_link.XcpError:
         pass  # the program starts before PROGRAM_RESET is answered
-    read_until(b.proc, started_line(entry), 60)
-    answer = b.xcp.connect(timeout=30)
+    read_until(b.proc, started_line(entry), RUN_S)
+    answer = b.xcp.connect(timeout=RUN_S)
     b.still_running_after(0)
     check(answer[:1] == b"\xff", "CONNECT over CAN after the program's reset: %r" % answer)
 
@@ -383,7 +383,7 @@ def case_sd_bad_checksum(exe, workdir, f):
     b = Board(exe, workdir, flash, ["--sd", card])
     try:
         # The log is echoed on the serial link as it is written: wait for its failure there.
-        echo, end = b"", time.monotonic() + 60
+        echo, end = b"", time.monotonic() + RUN_S
         while not echo.endswith(b"blocks...ERROR\n\r") and time.monotonic() < end:
             echo += b.read(256)
         check(echo.endswith(b"Parsing firmware file to detect erase blocks...ERROR\n\r"), "echo of the log: %r" % echo)
