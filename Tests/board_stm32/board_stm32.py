@@ -261,10 +261,12 @@ def case_can_after_reset(exe, workdir, f):
 
 
 def case_can_option(exe, workdir, f):
-    """--can: a board without CAN refuses it, naming what it serves; a bad or taken PORT is a
-    clear error with status 2, before anything runs."""
+    """--can: --help tells it; a board without CAN refuses it, naming what it serves; a bad or
+    taken PORT is a clear error with status 2, before anything runs."""
     flash = os.path.join(workdir, "flash.bin")
     cmd = (list(exe) if isinstance(exe, list) else [exe]) + ["--flash", flash]
+    r = subprocess.run(cmd + ["--help"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
+    check(r.returncode == 0 and "--can PORT" in r.stdout, "--help tells --can PORT: %r" % r.stdout)
 
     def refused(port, words):
         r = subprocess.run(cmd + ["--can", port], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
