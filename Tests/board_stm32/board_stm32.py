@@ -302,6 +302,9 @@ def case_sd_option(exe, workdir, f):
         check("serves --flash" in first and "--sd" not in first.split("serves")[1], "refusal: %r" % first)
     else:
         check("cannot read SD card image %s" % os.path.join(workdir, "missing.img") in first, "error: %r" % first)
+        if not isinstance(exe, list):  # a host runner: its refusal lists --sd among the others
+            r = subprocess.run(cmd + ["--tap", "tap0"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
+            check(r.returncode == 2 and "--sd, --button and --cut-after only" in r.stderr, "refusal: %r" % r.stderr)
 
 
 def case_button_keeps_bootloader(exe, workdir, f):
