@@ -26,6 +26,8 @@ void Usage(const Board &board, std::FILE *out)
                "  --flash FILE          the chip's whole flash as a binary file (created erased\n"
                "                        when missing, written back after every flash operation)\n"
                "  --rs232 LINK          the UART on a new pseudo-terminal, LINK a symbolic link to it\n"
+               "  --can PORT            CAN boards: CAN frames in UDP datagrams on 127.0.0.1, received\n"
+               "                        on PORT, sent to PORT+1\n"
                "  --sd FILE             an SD card holding the FAT image FILE (changes written back)\n"
                "  --usb LINK            USB boards: the bulk endpoints on a new pseudo-terminal, LINK a\n"
                "                        symbolic link to it (each write an OUT transfer, IN transfers read)\n"

@@ -261,10 +261,12 @@ def case_can_after_reset(exe, workdir, f):
 
 
 def case_can_option(exe, workdir, f):
-    """--can: a board without CAN refuses it, naming what it serves; a bad or taken PORT is a
-    clear error with status 2, before anything runs."""
+    """--can: --help tells it; a board without CAN refuses it, naming what it serves; a bad or
+    taken PORT is a clear error with status 2, before anything runs."""
     flash = os.path.join(workdir, "flash.bin")
     cmd = (list(exe) if isinstance(exe, list) else [exe]) + ["--flash", flash]
+    r = subprocess.run(cmd + ["--help"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
+    check(r.returncode == 0 and "--can PORT" in r.stdout, "--help tells --can PORT: %r" % r.stdout)
 
     def refused(port, words):
         r = subprocess.run(cmd + ["--can", port], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
@@ -300,6 +302,9 @@ def case_sd_option(exe, workdir, f):
         check("serves --flash" in first and "--sd" not in first.split("serves")[1], "refusal: %r" % first)
     else:
         check("cannot read SD card image %s" % os.path.join(workdir, "missing.img") in first, "error: %r" % first)
+        if not isinstance(exe, list):  # a host runner: its refusal lists --sd among the others
+            r = subprocess.run(cmd + ["--tap", "tap0"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
+            check(r.returncode == 2 and "--sd, --button and --cut-after only" in r.stderr, "refusal: %r" % r.stderr)
 
 
 def case_button_keeps_bootloader(exe, workdir, f):
