@@ -186,8 +186,8 @@ def expected_user_area(f, segs):
     return xcp_link.signed(bytes(image), f.cs)
 
 
-def program(exe, workdir, f, flash, cut_after=None, can=False):
-    _, srec, entry = build_program(workdir, f)
+def program(exe, workdir, f, flash, cut_after=None, can=False, body=LOOP):
+    _, srec, entry = build_program(workdir, f, body=body)
     segs = xcp_link.read_srec(srec)
     args = ["--cut-after", str(cut_after)] if cut_after is not None else []
     b = Board(exe, workdir, flash, args, serial=not can, can=can)
@@ -519,6 +519,32 @@ def case_power_cut(exe, workdir, f):
         check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
 
 
+# A port register the bootloader changes for its LED, and its reset value, per kind of port
+# bus: F1 APB2 (GPIOC CRH), F2 AHB1 (GPIOF MODER), F0 AHB (GPIOA MODER), L4 AHB2, G0 IOP.
+PORT_AT_RESET = {"olimex_stm32p103": (0x40011004, 0x44444444), "stm32f207": (0x40021400, 0),
+                 "stm32f091": (0x48000000, 0x28000000), "stm32l476": (0x48000000, 0xABFFFFFF),
+                 "stm32g071": (0x50000000, 0xEBFFFFFF)}
+
+
+def case_ports_reset_for_program(exe, workdir, f):
+    """Emulator only: the bus reset before the start leaves the GPIO ports at their reset
+    values for the program. A program that requests a system reset when the LED's port register
+    holds its reset value (and else waits for ever) is started again and again."""
+    check(isinstance(exe, list), "the program runs in the emulator")
+    addr, value = PORT_AT_RESET[f.name]
+    body = """    ldr r0, =0x%08X
+    ldr r1, [r0]
+    ldr r2, =0x%08X
+    cmp r1, r2
+    bne reset
+""" % (addr, value) + SYSTEM_RESET
+    flash = os.path.join(workdir, "flash.bin")
+    status, out, _, entry = program(exe, workdir, f, flash, body=body)
+    check(status == 0 and out == started_line(entry), "PROGRAM_RESET starts the program: %d %r" % (status, out))
+    status, out = Board(exe + ["--run-user", "--run-for", "2000", "--unpaced"], workdir, flash, serial=False).finish(RUN_S)
+    check(status == 6 and out.count(started_line(entry)) >= 2, "the program found its port reset: %d %r" % (status, out))
+
+
 # Flash operations between two cuts of the sweep, by program unit (odd: the cuts fall at
 # every phase of an erase or write block): about eight cuts per update.
 SWEEP_STRIDE = {"stm32f207": 131, "stm32f091": 193}
@@ -560,6 +586,7 @@ CASES = {
     "sd_clock_limits": case_sd_clock_limits,
     "power_cut": case_power_cut,
     "power_cut_sweep": case_power_cut_sweep,
+    "ports_reset_for_program": case_ports_reset_for_program,
 }
 
 
