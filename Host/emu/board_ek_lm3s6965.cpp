@@ -73,6 +73,9 @@ class Lm3s6965Chip : public Chip {
     for (int c = link_->Read(); c >= 0; c = link_->Read()) p_->uart0.rx.push_back(static_cast<kvr_int8u>(c));
   }
 
+  // The bootloader leaves UART0 running into the user program, so its FIFO drains.
+  void ProgramStarted() override { p_->uart0.FinishTransmission(); }
+
   std::string Summary() override
   {
     char text[96];

@@ -610,7 +610,9 @@ Outcome Emulator::Run()
       stop_ = Stop::kFault;
     }
     switch (stop_) {
-      case Stop::kProgramStarted: return Outcome::kProgramStarted;
+      case Stop::kProgramStarted:
+        chip_->ProgramStarted();
+        return Outcome::kProgramStarted;
       case Stop::kPowerCut:
         std::printf("power cut\n");
         std::fflush(stdout);

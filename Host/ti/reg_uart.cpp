@@ -76,6 +76,13 @@ void UartModel::Tick(std::uint64_t cycles)
   }
 }
 
+void UartModel::FinishTransmission()
+{
+  for (const kvr_int8u c : tx_fifo_) Transmit(c);
+  tx_fifo_.clear();
+  tx_wait_ = 0U;
+}
+
 kvr_int32u UartModel::Read(kvr_addr off)
 {
   switch (off) {

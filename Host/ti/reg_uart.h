@@ -41,6 +41,9 @@ class UartModel : public Device {
 
   // Cycles one character takes on the line at the programmed rate and frame format.
   std::uint64_t FrameCycles() const;
+  // Timed: the characters the transmit FIFO holds leave at once, for a run that ends while
+  // the chip would go on shifting them out.
+  void FinishTransmission();
 
  private:
   std::size_t Depth() const;

@@ -166,10 +166,28 @@ void XcpCmdSetMta(const kvr_int8u *data)
   XcpSetCtoOk();
 }
 
+/* A read from inside the flash that runs past its last byte reaches memory the chip does not
+ * map, and the bus fault would stop the bootloader: refused as out of range. */
+kvr_bool XcpReadRunsPastFlash(kvr_addr addr, kvr_int32u len)
+{
+  const kvr_addr last = NvmGetUserProgEndAddress();
+  if ((len == 0U) || (addr > last)) {
+    return KVR_FALSE;
+  }
+  if ((len - 1U) <= (last - addr)) {
+    return KVR_FALSE;
+  }
+  XcpSetCtoError(XCP_ERR_OUT_OF_RANGE);
+  return KVR_TRUE;
+}
+
 #if (BOOT_XCP_UPLOAD_ENABLE > 0)
 /* Copies n bytes from the MTA into the response after the packet identifier. */
 void XcpUploadFromMta(kvr_int8u n)
 {
+  if (XcpReadRunsPastFlash((kvr_addr)xcpInfo.mta, n) == KVR_TRUE) {
+    return;
+  }
   CpuMemCopy(MemAddrOf(&xcpInfo.ctoData[1]), (kvr_addr)xcpInfo.mta, n);
   xcpInfo.mta += n;
   xcpInfo.ctoData[0] = XCP_PID_RES;
@@ -199,7 +217,11 @@ void XcpCmdShortUpload(const kvr_int8u *data)
     XcpSetCtoError(XCP_ERR_OUT_OF_RANGE);
     return;
   }
-  xcpInfo.mta = XcpGet32(&data[4]);
+  const kvr_addr addr = XcpGet32(&data[4]);
+  if (XcpReadRunsPastFlash(addr, n) == KVR_TRUE) {
+    return;
+  }
+  xcpInfo.mta = addr;
   XcpUploadFromMta(n);
 }
 #endif
@@ -208,6 +230,9 @@ void XcpCmdBuildCheckSum(const kvr_int8u *data)
 {
   /* The block size comes from bytes 4 to 7; a shorter request would take stale bytes. */
   if (XcpRequestTooShort(8) == KVR_TRUE) {
+    return;
+  }
+  if (XcpReadRunsPastFlash((kvr_addr)xcpInfo.mta, XcpGet32(&data[4])) == KVR_TRUE) {
     return;
   }
   kvr_int32u checksum = 0;

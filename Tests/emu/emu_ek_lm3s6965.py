@@ -233,6 +233,39 @@ def case_button(workdir):
     check(WINDOW_MS <= ms < WINDOW_MS + 300, "started after the window: %.3f ms" % ms)
 
 
+def symbol_address(name):
+    out = subprocess.run(["arm-none-eabi-nm", "-C", BOOT_ELF], check=True, capture_output=True, text=True).stdout
+    m = re.search(r"^([0-9a-f]{8}) \w (.*::)?%s$" % re.escape(name), out, re.M)
+    check(m, "symbol %s in the image" % name)
+    return int(m.group(1), 16)
+
+
+def case_disconnect_starts(workdir):
+    """A valid program and a host that connected in the window: its DISCONNECT after the
+    window is answered, and then the program starts. The answer is still in the UART's
+    transmit FIFO at the jump; the bootloader leaves UART0 running, so it reaches the host."""
+    prog, _, entry = test_program(workdir)
+    flash = os.path.join(workdir, "flash.bin")
+    write_flash(flash, xcp_link.signed(prog))
+    e = Emu(workdir, flash, image=False)
+    counter = symbol_address("millisecond_counter")
+    try:
+        check(e.xcp.connect(timeout=60)[:1] == b"\xff", "CONNECT in the window")
+
+        def window_passed():
+            res = e.xcp.command([0xF4, 4, 0, 0] + list(counter.to_bytes(4, "little")))
+            return int.from_bytes(res[1:5], "little") > WINDOW_MS + 100
+        check(xcp_link.wait_for(window_passed, 60), "the window time passes while connected")
+        try:
+            res = e.xcp.exchange([0xFE])
+        except xcp_link.XcpError as err:
+            res = err
+    finally:
+        status, out, _ = e.finish()
+    check(res == b"\xff", "DISCONNECT answered: %r" % res)
+    check(status == 0 and out == started_line(entry), "then the program starts: %d %r" % (status, out))
+
+
 FAULT_SOURCE = r"""
     .syntax unified
     .cpu cortex-m3
@@ -456,6 +489,7 @@ CASES = {
     "exceptions_and_reset": case_exceptions_and_reset,
     "options": case_options,
     "paced": case_paced,
+    "disconnect_starts": case_disconnect_starts,
 }
 
 

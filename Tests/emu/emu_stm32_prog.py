@@ -35,7 +35,7 @@ LED_TOGGLE_US = 500000
 # time stamps (taken per translated block of code) add a few microseconds either way.
 TICK_US = 1000
 SLACK_US = 200
-WAIT_S = 60           # bound for anything the emulator is waited on for
+WAIT_S = 240          # bound for anything the emulator is waited on for (a loaded machine runs it slowly)
 BLINKS = 4            # LED changes checked in each run of the program
 CONNECT = bytes([2, 0xFF, 0x00])
 GET_STATUS = bytes([1, 0xFD])

@@ -88,6 +88,7 @@ kvr_bool NvmErase(kvr_addr addr, kvr_int32u len)
 }
 kvr_bool NvmVerifyChecksum(void) { fake::Record("NvmVerifyChecksum"); return port().nvm_checksum_result; }
 kvr_addr NvmGetUserProgBaseAddress(void) { return port().user_prog_base; }
+kvr_addr NvmGetUserProgEndAddress(void) { return port().user_prog_end; }
 kvr_bool NvmDone(void) { fake::Record("NvmDone"); return port().nvm_done_result; }
 
 // ---- timer ----

@@ -38,6 +38,7 @@ struct Port {
   kvr_bool nvm_done_result = KVR_TRUE;
   kvr_bool nvm_checksum_result = KVR_FALSE;
   kvr_addr user_prog_base = 0x00008000U;
+  kvr_addr user_prog_end = 0xFFFFFFFFU;  // last byte of the flash
   std::vector<NvmWriteCall> nvm_writes;
   std::vector<std::pair<kvr_addr, kvr_int32u>> nvm_erases;
 

@@ -48,6 +48,7 @@ void Start(const std::function<void()> &configure)
   host::UnmapAll();
   for (kvr_int32u i = 0; i < kFlashSize; ++i) flash[i] = Pattern(kFlash + i);
   host::MapMemory(kFlash, kFlashSize, flash, "flash");
+  fake::port().user_prog_end = kFlash + kFlashSize - 1U;
 #if (BOOT_CORE_VERSION_1_4_0 == 0)
   BackDoorSetExtension(0);  // cleared at start-up; transports raise it during BootInit
 #endif

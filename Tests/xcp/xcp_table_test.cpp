@@ -216,6 +216,26 @@ std::vector<Row> CommonRows()
                     Err(XCP_ERR_CMD_UNKNOWN), ""});
   }
 
+  // A read from inside the flash that runs past its last byte would fault on the chip's
+  // unmapped bus: refused, nothing read, the MTA where it was.
+  constexpr kvr_addr kLast4 = kFlash + kFlashSize - 4U;
+  rows.push_back({"ChecksumEndingAtFlashEndServed", kPrimary, kNone, {Connect(), SetMta(kLast4)}, BuildChecksum(4),
+                  Bytes{0xFF, 0x01, 0x00, 0x00, SumOf(kLast4, 4), 0x00, 0x00, 0x00}, ""});
+  for (const kvr_int32u size : {5U, 0x10000U, 0xFFFFFFFFU}) {
+    rows.push_back({"ChecksumPastFlashEndOutOfRange_" + std::to_string(size), kPrimary, kNone,
+                    {Connect(), SetMta(kLast4)}, BuildChecksum(size), Err(XCP_ERR_OUT_OF_RANGE), ""});
+  }
+#if (BOOT_XCP_UPLOAD_ENABLE > 0)
+  rows.push_back({"UploadEndingAtFlashEndServed", kPrimary, kNone, {Connect(), SetMta(kLast4)}, Upload(4),
+                  U(Cat({kOk, Mem(kLast4, 4)})), ""});
+  rows.push_back({"UploadPastFlashEndOutOfRangeLeavesMta", kPrimary, kNone, {Connect(), SetMta(kLast4), Upload(5)},
+                  Upload(2), U(Cat({kOk, Mem(kLast4, 2)})), ""});
+  rows.push_back({"ShortUploadPastFlashEndOutOfRangeLeavesMta", kPrimary, kNone,
+                  {Connect(), SetMta(kA), ShortUpload(5, kLast4)}, Upload(1), U(Cat({kOk, Mem(kA, 1)})), ""});
+  rows.push_back({"ShortUploadPastFlashEndOutOfRange", kPrimary, kNone, {Connect()}, ShortUpload(5, kLast4),
+                  Err(XCP_ERR_OUT_OF_RANGE), ""});
+#endif
+
 #if (BOOT_CORE_VERSION_1_4_0 == 0)
   // A programming request shorter than the data it announces writes nothing: the missing
   // bytes would be stale buffer contents.

@@ -251,6 +251,8 @@ kvr_bool FlashDone(void)
 
 kvr_addr FlashGetUserProgBaseAddress(void) { return kUserBase; }
 
+kvr_addr FlashGetUserProgEndAddress(void) { return kUserEnd; }
+
 kvr_int8u FlashGetSector(kvr_addr address)
 {
   for (kvr_int32u i = 0U; i < FLASH_TOTAL_SECTORS; ++i) {

@@ -135,6 +135,7 @@ kvr_bool FlashWriteChecksum(void);
 kvr_bool FlashVerifyChecksum(void);
 kvr_bool FlashDone(void);
 kvr_addr FlashGetUserProgBaseAddress(void);
+kvr_addr FlashGetUserProgEndAddress(void);
 
 /* ---- table services for the ports' family steps ---- */
 /* sector_num (or the row index, kByRowIndex) of the row holding `address`, or FLASH_INVALID_SECTOR. */

@@ -15,6 +15,8 @@ kvr_bool NvmVerifyChecksum(void) { return FlashVerifyChecksum(); }
 
 kvr_addr NvmGetUserProgBaseAddress(void) { return FlashGetUserProgBaseAddress(); }
 
+kvr_addr NvmGetUserProgEndAddress(void) { return FlashGetUserProgEndAddress(); }
+
 /* The checksum goes into the buffered first block before anything is programmed. */
 kvr_bool NvmDone(void)
 {

@@ -104,6 +104,7 @@ kvr_bool NvmWrite(kvr_addr, kvr_int32u len, kvr_int8u *data)
 }
 kvr_bool NvmErase(kvr_addr, kvr_int32u) { return st.nvm_result; }
 kvr_bool NvmDone(void) { return st.nvm_result; }
+kvr_addr NvmGetUserProgEndAddress(void) { return kFlashBase + kFlashSize - 1U; }
 void CopService(void) {}
 kvr_bool FileIsIdle(void) { return st.file_idle; }
 
