@@ -391,7 +391,7 @@ def refused_over_rs232(exe, workdir, flash, card):
     b = Board(exe, workdir, flash, ["--sd", card])
     try:
         # The log is echoed on the serial link as it is written: wait for its failure there.
-        echo, end = b"", time.monotonic() + 60
+        echo, end = b"", time.monotonic() + RUN_S
         while not echo.endswith(FIRST_PASS_FAILED) and time.monotonic() < end:
             echo += b.read(256)
         check(echo.endswith(FIRST_PASS_FAILED), "echo of the log: %r" % echo)
@@ -421,7 +421,7 @@ def refused_over_usb(exe, workdir, flash, card):
 
     try:
         # Past the 2.5 s backdoor window at a few tens of million instructions a second.
-        check(xcp_link.wait_for(failed, 120, step=0.2), "the log's failure on the card within 120 s: %r" % log)
+        check(xcp_link.wait_for(failed, RUN_S, step=0.2), "the log's failure on the card within %d s: %r" % (RUN_S, log))
         run.connect()
         running, out = run.still_running_after(0.2)
         check(running and "user program started" not in out, "the program is not started: %r" % out)
