@@ -260,8 +260,8 @@ def case_can_after_reset(exe, workdir, f):
         b.xcp.exchange([0xCF], timeout=0.3)
     except xcp_link.XcpError:
         pass  # the program starts before PROGRAM_RESET is answered
-    read_until(b.proc, started_line(entry), 60)
-    answer = b.xcp.connect(timeout=30)
+    read_until(b.proc, started_line(entry), RUN_S)
+    answer = b.xcp.connect(timeout=RUN_S)
     b.still_running_after(0)
     check(answer[:1] == b"\xff", "CONNECT over CAN after the program's reset: %r" % answer)
 
