@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,6 +57,14 @@ bool ParseCount(const char *text, std::uint64_t *value)
 
 PtyLink::~PtyLink()
 {
+  // The board's last answer (say, to a DISCONNECT before the program starts) is still
+  // queued at the terminal: a reader gets time to take it before the terminal goes away.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallMs);
+  int queued = 0;
+  while (slave_ >= 0 && !stalled_ && ::ioctl(slave_, FIONREAD, &queued) == 0 && queued > 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    ::usleep(1000);
+  }
   if (!link_.empty()) ::unlink(link_.c_str());
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
