@@ -134,8 +134,13 @@ class Lm3s6965Chip : public Chip {
 std::unique_ptr<Chip> MakeEkLm3s6965(const Options &opt, host::NorFlash &flash, runner::PtyLink *link,
                                      const CoreHooks &hooks, std::string *error)
 {
+  constexpr const char *kServes = "it serves --flash, --rs232, --sd, --button and --cut-after only";
   if (!opt.can.empty()) {
-    *error = "--can: this board has no CAN controller; it serves --flash, --rs232, --sd, --button and --cut-after only";
+    *error = std::string("--can: this board has no CAN controller; ") + kServes;
+    return nullptr;
+  }
+  if (!opt.usb.empty()) {
+    *error = std::string("--usb: this board has no USB device; ") + kServes;
     return nullptr;
   }
   auto chip = std::make_unique<Lm3s6965Chip>(opt, flash, link, hooks);

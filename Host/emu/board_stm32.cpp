@@ -108,19 +108,22 @@ const Stm32Facts kFacts[] = {
      {}, CAN1_BASE, 0U, {true, kPortC, 11U, kSwitch}},
 };
 
-// The user LED of each board, the one its demo program blinks: recorded with --record.
+// The user LED of each board, the one its demo program blinks: recorded with --record. The LED
+// and its resistor hold the pin at the unlit level while nothing drives it (after a port reset).
 struct Stm32Led {
   const char *name;
   kvr_int32u port;  // 0 = A
   unsigned pin;
+  bool lit_high = true;
 };
 
+constexpr bool kLitLow = false;
 const Stm32Led kLeds[] = {
     {"stm32f091", kPortA, 5U},          {"stm32f051", kPortC, 9U},         {"nucleo_stm32f103rb", kPortA, 5U},
-    {"olimex_stm32p103", kPortC, 12U},  {"stm32f207", kPortF, 8U},         {"stm32l476", kPortA, 5U},
-    {"nucleo_stm32f303k8", kPortB, 3U}, {"stm32g071", kPortA, 5U},         {"olimex_stm32e407", kPortC, 13U},
-    {"olimex_stm32p405", kPortC, 12U},  {"olimexino_stm32", kPortA, 5U},   {"stm32f746", kPortB, 7U},
-    {"olimex_stm32h103", kPortC, 12U},
+    {"olimex_stm32p103", kPortC, 12U, kLitLow},  {"stm32f207", kPortF, 8U}, {"stm32l476", kPortA, 5U},
+    {"nucleo_stm32f303k8", kPortB, 3U}, {"stm32g071", kPortA, 5U},         {"olimex_stm32e407", kPortC, 13U, kLitLow},
+    {"olimex_stm32p405", kPortC, 12U, kLitLow},  {"olimexino_stm32", kPortA, 5U}, {"stm32f746", kPortB, 7U},
+    {"olimex_stm32h103", kPortC, 12U, kLitLow},
 };
 
 const Stm32Led *LedOf(const std::string &name)
@@ -267,14 +270,9 @@ class Stm32Chip : public Chip {
     fc_->Reset();
     rcc_->Reset();
     *pwr_ = host::stm32::PwrModel(facts_.family);
-    for (auto &p : ports_) {
-      const auto outside = p->outside;
-      p->Reset();
-      p->outside = outside;
-    }
+    for (kvr_int32u n = 0U; n < ports_.size(); ++n) ResetPort(n);
     for (kvr_addr base : {s::SYSCFG_BASE_LOW, facts_.usart, CAN1_BASE, CAN2_BASE, CardResetBase()}) ResetModelAt(base);
     if (usb_) usb_->Reset();
-    if (led_ != nullptr) LedShows(ports_[led_->port]->Level(led_->pin));  // its pin is an input again
   }
 
   // Misuse of the card interface the chip or the card would not survive ends the run.
@@ -360,12 +358,28 @@ class Stm32Chip : public Chip {
     if (usb_) usb_->ResetAt(base);
   }
 
-  // A reset pulse of an APB bus (HAL_DeInit, before the bootloader starts the program): on
-  // APB1 and APB2 the peripherals sit in 1 KB slots from the bus's base in the order of their
-  // reset bits, so bit n of the bus's reset register resets the model at base + n * 0x400.
+  // GPIO port n back to its reset values; the levels outside circuits drive stay.
+  void ResetPort(kvr_int32u n)
+  {
+    const auto outside = ports_[n]->outside;
+    ports_[n]->Reset();
+    ports_[n]->outside = outside;
+    if (led_ != nullptr && led_->port == n) LedShows(ports_[n]->Level(led_->pin));  // its pin is an input again
+  }
+
+  // A reset pulse of a peripheral bus (HAL_DeInit, LL_GPIO_DeInit, before the bootloader starts
+  // the program). The GPIO ports' reset bits are bit0 + n of the family's port bus. On APB1 and
+  // APB2 the peripherals sit in 1 KB slots from the bus's base in the order of their reset
+  // bits, so bit n of the bus's reset register resets the model at base + n * 0x400.
   void BusReset(kvr_addr rstr, kvr_int32u bits)
   {
     const s::tRccLayout &l = rcc_->layout;
+    const s::tGpioLayout &gpio = GpioOf(facts_.family);
+    if (rstr == l.rstr[gpio.reset_bus]) {
+      for (kvr_int32u n = 0U; n < ports_.size(); ++n) {
+        if (((bits >> (gpio.reset_bit0 + n)) & 1U) != 0U) ResetPort(n);
+      }
+    }
     const bool apb2_second = facts_.family == KVR_STM32_F0 || facts_.family == KVR_STM32_G0;
     const kvr_addr apb2 = l.rstr[apb2_second ? s::RCC_BUS_APB1_GRP2 : s::RCC_BUS_APB2_GRP1];
     const kvr_addr bus = (rstr == l.rstr[s::RCC_BUS_APB1_GRP1]) ? kApb1 : (rstr == apb2) ? kApb2 : 0U;
@@ -442,6 +456,7 @@ class Stm32Chip : public Chip {
     flash_regs_.chip = this;
     led_ = LedOf(facts_.name);
     if (led_ != nullptr) {
+      ports_[led_->port]->outside[led_->pin] = led_->lit_high ? 0 : 1;
       led_level_ = ports_[led_->port]->Level(led_->pin);
       ports_[led_->port]->on_change = [this](unsigned pin, bool level) {
         if (pin == led_->pin) LedShows(level);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ void Usage(const Board &board, std::FILE *out)
                "  --flash FILE          the chip's whole flash as a binary file (created erased\n"
                "                        when missing, written back after every flash operation)\n"
                "  --rs232 LINK          the UART on a new pseudo-terminal, LINK a symbolic link to it\n"
+               "  --can PORT            CAN boards: CAN frames in UDP datagrams on 127.0.0.1, received\n"
+               "                        on PORT, sent to PORT+1\n"
                "  --sd FILE             an SD card holding the FAT image FILE (changes written back)\n"
                "  --usb LINK            USB boards: the bulk endpoints on a new pseudo-terminal, LINK a\n"
                "                        symbolic link to it (each write an OUT transfer, IN transfers read)\n"
@@ -54,6 +57,14 @@ bool ParseCount(const char *text, std::uint64_t *value)
 
 PtyLink::~PtyLink()
 {
+  // The board's last answer (say, to a DISCONNECT before the program starts) is still
+  // queued at the terminal: a reader gets time to take it before the terminal goes away.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallMs);
+  int queued = 0;
+  while (slave_ >= 0 && !stalled_ && ::ioctl(slave_, FIONREAD, &queued) == 0 && queued > 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    ::usleep(1000);
+  }
   if (!link_.empty()) ::unlink(link_.c_str());
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);

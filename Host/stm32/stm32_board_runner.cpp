@@ -140,11 +140,10 @@ bool SetUp(const runner::Options &opt, runner::PtyLink *link, std::string *error
     if (BOOT_COM_RS232_ENABLE > 0) *error += ", --rs232";
     if (BOOT_COM_CAN_ENABLE > 0) *error += ", --can";
     if (BOOT_COM_USB_ENABLE > 0) *error += ", --usb";
-    *error += ", --button and --cut-after";
 #if defined(KVR_RUNNER_SD)
-    *error += ", and --sd";
+    *error += ", --sd";
 #endif
-    *error += " only";
+    *error += ", --button and --cut-after only";
     return false;
   }
   host::SetCoreClockHz(BOOT_CPU_SYSTEM_SPEED_KHZ * 1000U);

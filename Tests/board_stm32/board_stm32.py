@@ -14,7 +14,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "board_ek_lm3s6965"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "usb"))
 import board_ek_lm3s6965  # noqa: E402
+import usb_update  # noqa: E402
 import xcp_link  # noqa: E402
 
 FLASH_BASE = 0x08000000
@@ -24,7 +26,8 @@ PADDING = 2600  # the test program then spans several write blocks
 # their 2.5 s backdoor window at a few tens of million instructions a second.
 RUN_S = 60
 
-# flash KB, user program base, signature offset, CAN, SD card file name
+# flash KB, user program base, signature offset, CAN, SD card file name[, the link that
+# carries XCP where it is not the UART]
 BOARDS = {
     "olimex_stm32e407": (1024, 0x08008000, 0x188, True, "userapp_olimex_stm32e407.srec"),
     "stm32f207": (512, 0x08008000, 0x184, True, "userapp_stm32f207.srec"),
@@ -37,13 +40,16 @@ BOARDS = {
     # USB boards with a UART
     "olimex_stm32p405": (1024, 0x08008000, 0x188, True, "userapp_olimex_stm32p405.srec"),
     "stm32f746": (1024, 0x08008000, 0x1C8, True, None),
+    # USB only: XCP over the bulk endpoints (--usb)
+    "olimexino_stm32": (128, 0x08008000, 0xEC, False, "userapp_olimexino_stm32.srec", "usb"),
 }
 
 
 class Facts:
     def __init__(self, name):
         self.name = name
-        kb, self.base, self.cs, self.can, self.card_file = BOARDS[name]
+        kb, self.base, self.cs, self.can, self.card_file, *link = BOARDS[name]
+        self.link = link[0] if link else "rs232"
         self.size = kb * 1024
 
 
@@ -180,8 +186,8 @@ def expected_user_area(f, segs):
     return xcp_link.signed(bytes(image), f.cs)
 
 
-def program(exe, workdir, f, flash, cut_after=None, can=False):
-    _, srec, entry = build_program(workdir, f)
+def program(exe, workdir, f, flash, cut_after=None, can=False, body=LOOP):
+    _, srec, entry = build_program(workdir, f, body=body)
     segs = xcp_link.read_srec(srec)
     args = ["--cut-after", str(cut_after)] if cut_after is not None else []
     b = Board(exe, workdir, flash, args, serial=not can, can=can)
@@ -254,17 +260,19 @@ def case_can_after_reset(exe, workdir, f):
         b.xcp.exchange([0xCF], timeout=0.3)
     except xcp_link.XcpError:
         pass  # the program starts before PROGRAM_RESET is answered
-    read_until(b.proc, started_line(entry), 60)
-    answer = b.xcp.connect(timeout=30)
+    read_until(b.proc, started_line(entry), RUN_S)
+    answer = b.xcp.connect(timeout=RUN_S)
     b.still_running_after(0)
     check(answer[:1] == b"\xff", "CONNECT over CAN after the program's reset: %r" % answer)
 
 
 def case_can_option(exe, workdir, f):
-    """--can: a board without CAN refuses it, naming what it serves; a bad or taken PORT is a
-    clear error with status 2, before anything runs."""
+    """--can: --help tells it; a board without CAN refuses it, naming what it serves; a bad or
+    taken PORT is a clear error with status 2, before anything runs."""
     flash = os.path.join(workdir, "flash.bin")
     cmd = (list(exe) if isinstance(exe, list) else [exe]) + ["--flash", flash]
+    r = subprocess.run(cmd + ["--help"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
+    check(r.returncode == 0 and "--can PORT" in r.stdout, "--help tells --can PORT: %r" % r.stdout)
 
     def refused(port, words):
         r = subprocess.run(cmd + ["--can", port], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
@@ -300,6 +308,9 @@ def case_sd_option(exe, workdir, f):
         check("serves --flash" in first and "--sd" not in first.split("serves")[1], "refusal: %r" % first)
     else:
         check("cannot read SD card image %s" % os.path.join(workdir, "missing.img") in first, "error: %r" % first)
+        if not isinstance(exe, list):  # a host runner: its refusal lists --sd among the others
+            r = subprocess.run(cmd + ["--tap", "tap0"], capture_output=True, text=True, timeout=xcp_link.RESPONSE_S)
+            check(r.returncode == 2 and "--sd, --button and --cut-after only" in r.stderr, "refusal: %r" % r.stderr)
 
 
 def case_button_keeps_bootloader(exe, workdir, f):
@@ -336,10 +347,16 @@ def case_sd_update(exe, workdir, f):
 
 
 def program_first(exe, workdir, f):
-    """The flash with the test program put there over XCP; returns (flash file, user area)."""
-    flash = os.path.join(workdir, "flash.bin")
-    status, out, _, _ = program(exe, workdir, f, flash)
-    check(status == 0, "first program over XCP: %d %r" % (status, out))
+    """The flash with the test program put there over XCP (over USB on the boards without a
+    UART); returns (flash file, user area)."""
+    if f.link == "usb":
+        image, _, entry = build_program(workdir, f)
+        cmd = exe if isinstance(exe, list) else [exe]
+        flash = usb_update.update(cmd, workdir, f.base, f.cs, image, entry)
+    else:
+        flash = os.path.join(workdir, "flash.bin")
+        status, out, _, _ = program(exe, workdir, f, flash)
+        check(status == 0, "first program over XCP: %d %r" % (status, out))
     return flash, flash_bytes(flash)[f.base - FLASH_BASE:]
 
 
@@ -369,6 +386,55 @@ def corrupt_last_data_line(srec, path):
         fh.write("\n".join(lines) + "\n")
 
 
+# How the log of a file that fails the first pass ends (each line as the core hands it over).
+FIRST_PASS_FAILED = b"Parsing firmware file to detect erase blocks...ERROR\n\r"
+
+
+def refused_over_rs232(exe, workdir, flash, card):
+    """A run with the bad file on the card: the log echoed on the serial link up to its
+    failure, then CONNECT answered there; returns the echo as the card's log holds it."""
+    b = Board(exe, workdir, flash, ["--sd", card])
+    try:
+        # The log is echoed on the serial link as it is written: wait for its failure there.
+        echo, end = b"", time.monotonic() + RUN_S
+        while not echo.endswith(FIRST_PASS_FAILED) and time.monotonic() < end:
+            echo += b.read(256)
+        check(echo.endswith(FIRST_PASS_FAILED), "echo of the log: %r" % echo)
+        check(b.xcp.connect()[:1] == b"\xff", "the bootloader answers CONNECT after the failure")
+        running, out = b.still_running_after(0.2)
+        check(running and "user program started" not in out, "the program is not started: %r" % out)
+    finally:
+        if b.proc.poll() is None:
+            b.proc.kill()
+            b.proc.communicate()
+        b.close()
+    return echo.replace(b"\n", b"\r\n")
+
+
+def refused_over_usb(exe, workdir, flash, card):
+    """The same on a board without a UART: the log's failure awaited on the card (closing the
+    log writes its size there), then CONNECT over USB. A CONNECT in the backdoor window would
+    keep the update from starting, so the host sends none before. Returns the card's log."""
+    run = usb_update.UsbRun(exe, workdir, flash, ["--sd", card])
+    log = None
+
+    def failed():
+        nonlocal log
+        check(run.proc.poll() is None, "the run goes on after the failure: status %r" % run.proc.poll())
+        log = xcp_link.read_fat_file(card, "bootlog.txt")
+        return log is not None and log.endswith(FIRST_PASS_FAILED.replace(b"\n", b"\r\n"))
+
+    try:
+        # Past the 2.5 s backdoor window at a few tens of million instructions a second.
+        check(xcp_link.wait_for(failed, RUN_S, step=0.2), "the log's failure on the card within %d s: %r" % (RUN_S, log))
+        run.connect()
+        running, out = run.still_running_after(0.2)
+        check(running and "user program started" not in out, "the program is not started: %r" % out)
+    finally:
+        run.close()
+    return log
+
+
 def case_sd_bad_checksum(exe, workdir, f):
     """An update file whose last data record has a wrong checksum: found while the first
     pass looks for erase blocks, before anything is erased. The log on the card ends with
@@ -380,25 +446,12 @@ def case_sd_bad_checksum(exe, workdir, f):
     corrupt_last_data_line(other, bad)
     card = os.path.join(workdir, "sd.img")
     xcp_link.make_fat_image(card, {f.card_file: bad})
-    b = Board(exe, workdir, flash, ["--sd", card])
-    try:
-        # The log is echoed on the serial link as it is written: wait for its failure there.
-        echo, end = b"", time.monotonic() + 60
-        while not echo.endswith(b"blocks...ERROR\n\r") and time.monotonic() < end:
-            echo += b.read(256)
-        check(echo.endswith(b"Parsing firmware file to detect erase blocks...ERROR\n\r"), "echo of the log: %r" % echo)
-        check(b.xcp.connect()[:1] == b"\xff", "the bootloader answers CONNECT after the failure")
-        running, out = b.still_running_after(0.2)
-        check(running and "user program started" not in out, "the program is not started: %r" % out)
-    finally:
-        if b.proc.poll() is None:
-            b.proc.kill()
-            b.proc.communicate()
-        b.close()
+    seen = (refused_over_usb if f.link == "usb" else refused_over_rs232)(exe, workdir, flash, card)
     check(flash_bytes(flash)[f.base - FLASH_BASE:] == before, "user area unchanged")
     check(xcp_link.read_fat_file(card, f.card_file) == flash_bytes(bad), "the bad file stays on the card")
     log = xcp_link.read_fat_file(card, "bootlog.txt") or b""
-    check(log == echo.replace(b"\n", b"\r\n"), "the log on the card is the echoed one: %r" % log)
+    check(log == seen, "the log on the card is the one seen at the failure: %r" % log)
+    check(log.startswith(b"Firmware update request detected\r\n\r"), "log of the request: %r" % log[:60])
     check(b"Erasing" not in log and b"Programming" not in log, "nothing erased or programmed: %r" % log)
     check(subprocess.run(["fsck.fat", "-n", card], capture_output=True).returncode == 0, "volume clean")
 
@@ -471,6 +524,32 @@ def case_power_cut(exe, workdir, f):
         check(boot_area_erased(f, flash_bytes(flash)), "cut after %d: bootloader area" % cut)
 
 
+# A port register the bootloader changes for its LED, and its reset value, per kind of port
+# bus: F1 APB2 (GPIOC CRH), F2 AHB1 (GPIOF MODER), F0 AHB (GPIOA MODER), L4 AHB2, G0 IOP.
+PORT_AT_RESET = {"olimex_stm32p103": (0x40011004, 0x44444444), "stm32f207": (0x40021400, 0),
+                 "stm32f091": (0x48000000, 0x28000000), "stm32l476": (0x48000000, 0xABFFFFFF),
+                 "stm32g071": (0x50000000, 0xEBFFFFFF)}
+
+
+def case_ports_reset_for_program(exe, workdir, f):
+    """Emulator only: the bus reset before the start leaves the GPIO ports at their reset
+    values for the program. A program that requests a system reset when the LED's port register
+    holds its reset value (and else waits for ever) is started again and again."""
+    check(isinstance(exe, list), "the program runs in the emulator")
+    addr, value = PORT_AT_RESET[f.name]
+    body = """    ldr r0, =0x%08X
+    ldr r1, [r0]
+    ldr r2, =0x%08X
+    cmp r1, r2
+    bne reset
+""" % (addr, value) + SYSTEM_RESET
+    flash = os.path.join(workdir, "flash.bin")
+    status, out, _, entry = program(exe, workdir, f, flash, body=body)
+    check(status == 0 and out == started_line(entry), "PROGRAM_RESET starts the program: %d %r" % (status, out))
+    status, out = Board(exe + ["--run-user", "--run-for", "2000", "--unpaced"], workdir, flash, serial=False).finish(RUN_S)
+    check(status == 6 and out.count(started_line(entry)) >= 2, "the program found its port reset: %d %r" % (status, out))
+
+
 # Flash operations between two cuts of the sweep, by program unit (odd: the cuts fall at
 # every phase of an erase or write block): about eight cuts per update.
 SWEEP_STRIDE = {"stm32f207": 131, "stm32f091": 193}
@@ -512,6 +591,7 @@ CASES = {
     "sd_clock_limits": case_sd_clock_limits,
     "power_cut": case_power_cut,
     "power_cut_sweep": case_power_cut_sweep,
+    "ports_reset_for_program": case_ports_reset_for_program,
 }
 
 

@@ -476,7 +476,8 @@ def case_options(workdir):
                 ["--board", "ek_lm3s6965", "--button", "half"], ["--board", "ek_lm3s6965", "--cut-after", "-1"],
                 ["--board", "ek_lm3s6965", "--image", os.path.join(workdir, "missing.elf")],
                 ["--board", "ek_lm3s6965", "--image", junk], ["--board", "ek_lm3s6965", "--image", big],
-                ["--board", "ek_lm3s6965", "--can", "5000"]):
+                ["--board", "ek_lm3s6965", "--can", "5000"],
+                ["--board", "ek_lm3s6965", "--usb", os.path.join(workdir, "usb"), "--run-for", "100"]):
         r = subprocess.run([EMU] + bad, capture_output=True, timeout=30)
         check(r.returncode == 2, "bad options %r: status %d" % (bad, r.returncode))
 

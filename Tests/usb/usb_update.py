@@ -25,8 +25,9 @@ def user_program(base):
     return bytes(image)
 
 
-def started_line(base):
-    return "user program started at 0x%08X" % (base + 0x201)
+def started_line(base, entry=None):
+    """What the run prints when it starts user_program (or a program entered at `entry`)."""
+    return "user program started at 0x%08X" % (base + 0x201 if entry is None else entry)
 
 
 class UsbRun(board_ek_lm3s6965.Board):
@@ -53,9 +54,9 @@ class UsbRun(board_ek_lm3s6965.Board):
             self.proc.communicate()
 
 
-def update(cmd, work, base, cs_offset, image=None):
-    """The whole update of `image` (by default user_program) into the run's --flash file,
-    checked; returns that file."""
+def update(cmd, work, base, cs_offset, image=None, entry=None):
+    """The whole update of `image` (by default user_program; another image gives its `entry`)
+    into the run's --flash file, checked; returns that file."""
     flash = os.path.join(work, "flash.bin")
     run = UsbRun(cmd, work, flash)
     if image is None:
@@ -69,7 +70,7 @@ def update(cmd, work, base, cs_offset, image=None):
         status, out = run.finish()
     finally:
         run.close()
-    if status != 0 or started_line(base) not in out:
+    if status != 0 or started_line(base, entry) not in out:
         raise AssertionError("exit %d, output %r" % (status, out))
     with open(flash, "rb") as f:
         f.seek(base - FLASH_BASE)
