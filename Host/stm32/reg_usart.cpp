@@ -20,7 +20,8 @@ kvr_int32u Status(UsartRegs &u)
     const int c = u.line_in();
     if (c >= 0) u.rx.push_back(static_cast<kvr_int8u>(c));
   }
-  const kvr_int32u tx = u.tdr_full ? 0U : (USART_SR_TXE | USART_SR_TC);
+  const kvr_int32u tx = u.tdr_full ? 0U : (USART_SR_TXE | (u.TransmitComplete() ? USART_SR_TC : 0U));
+  if (u.tc_pending > 0) u.tc_pending--;
   return tx | (u.rx.empty() ? 0U : USART_SR_RXNE);
 }
 
@@ -90,6 +91,7 @@ void UsartRegs::Unstick()
 void UsartRegs::Put(kvr_int8u c)
 {
   tx.push_back(c);
+  tc_pending = tc_delay_polls;
   if (line_out) line_out(c);
 }
 

@@ -3,7 +3,8 @@
 // the newer one (F0, G0, F3, L4, F7: CR1-3, BRR, ISR, RDR, TDR, PRESC), both from
 // stm32_usart_regs.h. Received characters wait in a queue; what the transmitter sends is
 // captured and handed to an outside line. The transmitter can be made to stick: the
-// character written last then stays in the data register and TXE stays clear.
+// character written last then stays in the data register and TXE stays clear. A shift
+// register delay can hold TC clear for some status reads after a character went out.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +32,16 @@ struct UsartRegs : host::Device {
   kvr_int8u tdr = 0U;
   int overwritten = 0;          // characters destroyed by a write while tdr_full
   int lost_writes = 0;          // data written with the USART or its transmitter off
+  int tc_delay_polls = 0;       // status reads after a character went out until TC sets; -1: never
+  int tc_pending = 0;           // status reads left until TC sets (-1: never)
   // The outside line of a board runner: `line_in` gives the next character (-1: none) when
   // the receiver looks and its queue is empty, `line_out` takes every character sent.
   std::function<int()> line_in;
   std::function<void(kvr_int8u)> line_out;
 
   bool Enabled() const { return (cr1 & layout->CR1_UE) != 0U; }
+  // The last character has left the pin: nothing waits in the data or the shift register.
+  bool TransmitComplete() const { return !tdr_full && tc_pending == 0; }
   void Receive(const std::vector<kvr_int8u> &bytes) { rx.insert(rx.end(), bytes.begin(), bytes.end()); }
   // The transmitter works again: a waiting character goes out.
   void Unstick();

@@ -16,6 +16,8 @@
 #include "host_sim.h"
 #include "kvr_mem.h"
 #include "nor_flash.h"
+#include "reg_family.h"
+#include "stm32_com.h"
 #include "stm32_board_fakes.h"
 #include "stm32_sim.h"
 
@@ -44,6 +46,8 @@ class P405FileUpdate : public testing::Test {
     host::ResetCore();
     flash_ = std::make_unique<host::NorFlash>(host::stm32::ChipFlash(1024), "flash");
     host::stm32::Install(flash_.get(), 1024);
+    // The start of the program looks at the serial transport's USART (here never enabled).
+    host::stm32::InstallFamilyUsart(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
     fakes::Reset();
     NvmInit();
     dir_ = fatimg::WorkDir(testing::UnitTest::GetInstance()->current_test_info()->name());

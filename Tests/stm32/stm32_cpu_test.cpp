@@ -15,6 +15,9 @@
 #include "host_sim.h"
 #include "kvr_mem.h"
 #include "nor_flash.h"
+#include "reg_family.h"
+#include "reg_rcc.h"
+#include "stm32_com.h"
 #include "stm32_board_fakes.h"
 #include "stm32_hal.h"
 #include "stm32_sim.h"
@@ -39,6 +42,10 @@ class Stm32Cpu : public ::testing::Test {
     host::stm32::Install(flash_.get(), kFlashKb);
     std::fill(std::begin(ram), std::end(ram), 0x00U);
     host::MapMemory(kRam, sizeof ram, ram, "ram");
+#if (KVR_STM32_FAMILY != KVR_STM32_F3)
+    // In its reset state (disabled) until a test sets the serial transport up.
+    host::stm32::InstallFamilyUsart(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
+#endif
     fakes::Reset();
     CpuInit();
     TimerInit();
@@ -176,6 +183,44 @@ TEST_F(Stm32Cpu, ValidProgramStartsWithItsVectorTableActive)
     EXPECT_EQ(ram[0], 0U);
   }
 }
+
+#if (KVR_STM32_FAMILY != KVR_STM32_F3)
+// A response's last character is still in the shift register when the transmit call returns;
+// the bus reset must wait until it has left the pin, and a transmitter that never completes
+// must not keep the program from starting.
+TEST_F(Stm32Cpu, StartResetsTheUsartOnlyAfterTheLastCharacterLeft)
+{
+  struct Case {
+    int tc_delay_polls;
+    bool complete_at_reset;
+  };
+  for (const Case c : {Case{40, true}, Case{-1, false}}) {
+    SCOPED_TRACE(c.tc_delay_polls);
+    TearDown();  // a fresh chip per case
+    SetUp();
+    ProgramUserProgram();
+    host::stm32::UsartRegs &usart = host::stm32::Usart(stm32UsartPort.usart_base[BOOT_COM_RS232_CHANNEL_INDEX]);
+    usart.tc_delay_polls = c.tc_delay_polls;
+    Rs232Init();
+    kvr_int8u answer[1] = {0xFFU};
+    Rs232TransmitPacket(answer, 1U);
+    ASSERT_EQ(usart.tx, (std::vector<kvr_int8u>{0x01U, 0xFFU}));
+    ASSERT_FALSE(usart.TransmitComplete()) << "the model's shift register delay is off";
+    auto &rcc = host::stm32::Rcc();
+    const auto chained = rcc.on_reset;
+    int pulses = 0;
+    bool complete_at_first = false;
+    rcc.on_reset = [&](kvr_addr rstr, kvr_int32u bits) {
+      if (pulses++ == 0) complete_at_first = usart.TransmitComplete();
+      if (chained) chained(rstr, bits);
+    };
+    EXPECT_THROW(CpuStartUserProgram(), host::ProgramStarted);
+    rcc.on_reset = chained;
+    EXPECT_GT(pulses, 0);
+    EXPECT_EQ(complete_at_first, c.complete_at_reset);
+  }
+}
+#endif
 
 TEST_F(Stm32Cpu, InvalidSignatureReturnsWithEverythingStillWorking)
 {

@@ -70,6 +70,11 @@ function(kvr_stm32_board_test name row)
   file(CONFIGURE OUTPUT ${dir}/kvr_conf.h CONTENT "#ifndef KVR_CONF_H\n#define KVR_CONF_H\n${conf}#endif\n")
   file(CONFIGURE OUTPUT ${dir}/types.h CONTENT "#ifndef TYPES_H\n#define TYPES_H\n#include \"kvr_types.h\"\n#endif\n")
   kvr_stm32_port(${port} port_srcs port_incs port_defs)
+  if(EXISTS ${KVR_CORE_DIR}/${port}/rs232.cpp)
+    # The start of the user program waits for the serial transport's last character.
+    kvr_stm32_transports(${port} com_srcs)
+    list(APPEND port_srcs ${com_srcs})
+  endif()
   kvr_test(${name} CONF ${dir} PORT ${port} BACKENDS cortexm stm32
     SOURCES ${T_SOURCES} ${port_srcs} ${KVR_CORE_DIR}/cop.cpp
     INCLUDES ${incs} ${port_incs} ${KVR_ROOT}/Host/stm32 LIBS ${T_LIBS}

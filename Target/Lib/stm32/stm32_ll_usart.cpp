@@ -61,6 +61,8 @@ ErrorStatus LL_USART_Init(USART_TypeDef *USARTx, const LL_USART_InitTypeDef *ini
 
 void LL_USART_Enable(USART_TypeDef *USARTx) { Modify(USARTx, kLayout.CR1, 0U, kLayout.CR1_UE); }
 
+uint32_t LL_USART_IsEnabled(USART_TypeDef *USARTx) { return ((Read(USARTx, kLayout.CR1) & kLayout.CR1_UE) != 0U) ? 1U : 0U; }
+
 void LL_USART_ConfigAsyncMode(USART_TypeDef *USARTx)
 {
   Modify(USARTx, kLayout.CR2, USART_CR2_LINEN | USART_CR2_CLKEN, 0U);

@@ -53,6 +53,8 @@ typedef struct
  * USART's kernel clock. */
 ErrorStatus LL_USART_Init(USART_TypeDef *USARTx, const LL_USART_InitTypeDef *init);
 void LL_USART_Enable(USART_TypeDef *USARTx);
+/* 1 while the USART is enabled (UE). */
+uint32_t LL_USART_IsEnabled(USART_TypeDef *USARTx);
 /* F1: clears the synchronous, LIN, smartcard, IrDA and half-duplex modes. */
 void LL_USART_ConfigAsyncMode(USART_TypeDef *USARTx);
 /* 1 while a received character waits in the data register. */

@@ -5,10 +5,18 @@
 #include "boot.h"
 #include "cortexm_cpu.h"
 #include "family.h"
+#include "stm32_com.h"
 #include "stm32_hal.h"
 
 namespace {
-void CpuDeInitPeripherals(void) { (void)HAL_DeInit(); }
+/* The bus reset would cut off the last character of a response still on the line. */
+void CpuDeInitPeripherals(void)
+{
+#if (BOOT_COM_RS232_ENABLE > 0) && (KVR_STM32_FAMILY != KVR_STM32_F3) /* the F3 port has no serial transport */
+  Rs232WaitTransmitComplete();
+#endif
+  (void)HAL_DeInit();
+}
 
 constexpr tCortexmCpuPort kVtorPort = {0x1FFFFF80U, 0U, 0U, KVR_NULL, KVR_NULL, CpuDeInitPeripherals};
 constexpr tCortexmCpuPort kRamCopyPort = {0U, 0x20000000U, 0xC0U, Stm32SyscfgClockEnable, Stm32RemapMemorySram,

@@ -38,6 +38,11 @@ struct tStm32CanPort {
                 "kvr_conf.h: " what " names no controller of this family")
 
 extern const tStm32UsartPort stm32UsartPort;
+
+/* Before the peripherals are reset for the user program: waits until the last character of
+ * the serial transport has left the pin (TC), bounded by polls because SysTick is stopped by
+ * then. Returns at once when the USART is not enabled. */
+void Rs232WaitTransmitComplete(void);
 extern const tStm32CanPort stm32CanPort;
 
 /* Filter words of the receive identifier in the controller's receive-identifier layout:

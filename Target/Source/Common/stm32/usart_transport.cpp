@@ -56,6 +56,21 @@ kvr_bool Rs232ReceivePacket(kvr_int8u *data, kvr_int8u *len)
   return KVR_TRUE;
 }
 
+void Rs232WaitTransmitComplete(void)
+{
+  USART_TypeDef *usart = Rs232Usart();
+  if (LL_USART_IsEnabled(usart) == 0U) {
+    return;
+  }
+  /* Every poll takes at least one core clock, so this bound lasts at least 1 ms: more than
+   * five characters at 57600 bit/s. A transmitter that never completes ends the wait. */
+  for (kvr_int32u polls = 0U; polls < BOOT_CPU_SYSTEM_SPEED_KHZ; ++polls) {
+    if (LL_USART_IsActiveFlag_TC(usart) != 0U) {
+      return;
+    }
+  }
+}
+
 namespace {
 USART_TypeDef *Rs232Usart(void)
 {
